@@ -1,0 +1,89 @@
+// Error: fatal errors, warnings and installation failures. Messages are
+// formatted once into a bounded buffer and handed on as text, so a per-cent
+// sign in a host name or an option line is printed, never interpreted.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/check.hpp"
+#include "runtime/options.hpp"
+#include "zarn/Output.h"
+
+namespace {
+
+Error_Interface builtin_error = {nullptr, nullptr, nullptr};
+Error_Interface *current_error = &builtin_error;
+
+constexpr int kMessageSize = 1024;
+
+void format_into(char *buf, const char *format, va_list ap) {
+  buf[0] = '\0';
+  if (format != nullptr) std::vsnprintf(buf, kMessageSize, format, ap);
+}
+
+}  // namespace
+
+namespace zarn {
+
+void fail(const Site &s, int line, const char *msg) {
+  Error("%s: %s (%d): %s\n", s.module, s.op, line, msg);
+}
+
+void fail_fatal(const Site &s, int line, const char *msg) {
+  Fatal("%s: %s (%d): %s\n", s.module, s.op, line, msg);
+}
+
+}  // namespace zarn
+
+extern "C" {
+
+void Fatal(const char *format, ...) {
+  char buf[kMessageSize];
+  va_list ap;
+  va_start(ap, format);
+  format_into(buf, format, ap);
+  va_end(ap);
+  std::fputs("  ** FATAL ERROR **\n", stderr);
+  std::fputs(buf, stderr);
+  std::fflush(stderr);
+  std::exit(-1);
+}
+
+void Error(const char *format, ...) {
+  char buf[kMessageSize];
+  va_list ap;
+  va_start(ap, format);
+  format_into(buf, format, ap);
+  va_end(ap);
+  const int mode = zarn::common_bool(zarn::kCommon_output_errors)
+                       ? OUTPUT_LOG | OUTPUT_STATUS | OUTPUT_LISTING
+                       : OUTPUT_STATUS | OUTPUT_LISTING;
+  Output_Printf(mode, "  ** SOLVER ERROR **\n");
+  Output_Printf(mode, "%s", buf);
+  if (current_error->error != nullptr) current_error->error(current_error->data, buf);
+  std::exit(-1);
+}
+
+void Warning(const char *format, ...) {
+  char buf[kMessageSize];
+  va_list ap;
+  va_start(ap, format);
+  format_into(buf, format, ap);
+  va_end(ap);
+  const int mode = zarn::common_bool(zarn::kCommon_output_warnings)
+                       ? OUTPUT_LOG | OUTPUT_STATUS
+                       : OUTPUT_STATUS;
+  Output_Printf(mode, "  ** WARNING **\n");
+  Output_Printf(mode, "%s", buf);
+  if (current_error->warning != nullptr) current_error->warning(current_error->data, buf);
+}
+
+void Error_SetInterface(Error_Interface *record) {
+  const zarn::Site site{"Error", "SetInterface"};
+  ZARN_FATAL_CHECK(record != nullptr, "null argument");
+  current_error = record;
+}
+
+void Error_Default(void) { current_error = &builtin_error; }
+
+}  // extern "C"

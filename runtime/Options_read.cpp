@@ -1,0 +1,121 @@
+// Options: the options-file reader and the option-line processor.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/check.hpp"
+#include "runtime/options.hpp"
+#include "runtime/options_impl.hpp"
+#include "zarn/Output.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr int kAll = OUTPUT_LOG | OUTPUT_STATUS | OUTPUT_LISTING;
+
+const char *skip_space(const char *s) {
+  while (*s != '\0' && std::isspace(static_cast<unsigned char>(*s))) ++s;
+  return s;
+}
+
+}  // namespace
+
+// Result 0 when accepted, 1 when the value is invalid.
+int Options_ParseBoolean(Options *opts, int group, const char *text, int index) {
+  Option &o = table_of(opts, group).options[index];
+  const char c = text[0];
+  if (c == '1' || c == 'y' || c == 'Y') o.bvalue = 1;
+  else if (c == '0' || c == 'n' || c == 'N') o.bvalue = 0;
+  else return 1;
+  if (group == 0) common_side_effects(index, OPTION_BOOLEAN, true);
+  return 0;
+}
+
+int Options_ParseInt(Options *opts, int group, const char *text, int index) {
+  Option &o = table_of(opts, group).options[index];
+  int v;
+  if (std::sscanf(text, "%d", &v) != 1) return 1;
+  o.ivalue = v;
+  if (group == 0) common_side_effects(index, OPTION_INTEGER, true);
+  return 0;
+}
+
+// number is the line's number in the file, or 0 for a single option line.
+void Options_ProcessLine(Options *opts, const char *line, int number) {
+  int group, index;
+  bool ok = find_by_match(opts, line, &group, &index);
+  if (ok) {
+    const Table t = table_of(opts, group);
+    Option &o = t.options[index];
+    const char *value = line;
+    while (*value != '\0' && !std::isspace(static_cast<unsigned char>(*value))) ++value;
+    value = skip_space(value);
+    switch (o.type) {
+      case OPTION_BOOLEAN: ok = Options_ParseBoolean(opts, group, value, index) == 0; break;
+      case OPTION_INTEGER: ok = Options_ParseInt(opts, group, value, index) == 0; break;
+      case OPTION_DOUBLE: {
+        double v;
+        ok = std::sscanf(value, "%lf", &v) == 1;
+        if (ok) o.value = v;
+        break;
+      }
+      default: {
+        int v = 0;
+        ok = t.group != nullptr && o.type < t.group->ntypes && t.group->parsers != nullptr &&
+             t.group->parsers[o.type] != nullptr && t.group->parsers[o.type](value, &v) != 0;
+        if (ok) o.ivalue = v;
+        break;
+      }
+    }
+    if (ok) {
+      if (t.group != nullptr) {
+        if (t.group->option_set != nullptr) t.group->option_set(index);
+      } else {
+        notify_common_changed(opts, index);
+      }
+    }
+  }
+  if (!ok) {
+    if (number >= 1) Output_Printf(kAll, "Options: Read: Line %d invalid: %s\n", number, line);
+    else Output_Printf(kAll, "Options: Set: option invalid: %s\n", line);
+    return;
+  }
+  if (common_bool(kCommon_output)) Output_Printf(kAll, " > %s\n", line);
+}
+
+}  // namespace zarn
+
+extern "C" {
+
+void Options_Read(Options *opts, const char *filename) {
+  const zarn::Site site{"Options", "Read"};
+  ZARN_CHECK(opts != nullptr && filename != nullptr, "null argument");
+  FILE *f = std::fopen(filename, "r");
+  if (f == nullptr) {
+    Output_Printf(zarn::kAll, "Could not open options file: %s\nUsing defaults.\n", filename);
+    return;
+  }
+  Output_Printf(zarn::kAll, "Reading options file %s\n", filename);
+  char raw[zarn::kLineSize], line[zarn::kLineSize];
+  int number = 0;
+  while (std::fgets(raw, sizeof raw, f) != nullptr) {
+    ++number;
+    zarn::prepare_line(line, raw);
+    if (line[0] == '\0' || line[0] == '*') continue;
+    zarn::Options_ProcessLine(opts, line, number);
+  }
+  std::fclose(f);
+  Output_Printf(zarn::kAll, "Read of options file complete.\n\n");
+}
+
+void Options_Set(Options *opts, const char *line) {
+  const zarn::Site site{"Options", "Set"};
+  ZARN_CHECK(opts != nullptr && line != nullptr, "null argument");
+  char buf[zarn::kLineSize];
+  zarn::prepare_line(buf, line);
+  if (buf[0] == '\0' || buf[0] == '*') return;
+  zarn::Options_ProcessLine(opts, buf, 0);
+}
+
+}  // extern "C"

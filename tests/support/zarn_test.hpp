@@ -1,0 +1,73 @@
+// Shared test helpers: a recording output sink, a fixture that resets the
+// process-wide services and options, and death-test matchers for the
+// library's error reports.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zarn.h"
+
+namespace zarn_test {
+
+// Captures every print with its mode, and the text per channel.
+class RecordingSink {
+ public:
+  RecordingSink();
+  void install();
+  void clear();
+  const std::string &log() const { return channel_[0]; }
+  const std::string &status() const { return channel_[1]; }
+  const std::string &listing() const { return channel_[2]; }
+  // Every call of print, in order, with its mode.
+  const std::vector<std::pair<int, std::string>> &calls() const { return calls_; }
+  int flushes() const { return flushes_; }
+  int last_flush_mode() const { return last_flush_mode_; }
+  Output_Interface *record() { return &record_; }
+
+ private:
+  static void print(void *data, int mode, const char *text);
+  static void flush(void *data, int mode);
+  Output_Interface record_;
+  std::string channel_[3];
+  std::vector<std::pair<int, std::string>> calls_;
+  int flushes_ = 0;
+  int last_flush_mode_ = -1;
+};
+
+// Resets services and the common options before each test; the sink is
+// installed so tests can read what was printed.
+class ZarnTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  Options *options() { return options_; }
+  RecordingSink sink;
+
+ private:
+  Options *options_ = nullptr;
+};
+
+// Inside a death test's child: route the report to stderr, where the
+// matcher reads it, and stop leak checking (the process ends by design).
+void prepare_death();
+
+// Regex of a "<module>: <op> (<line>): <msg>" report.
+std::string site_re(const char *module, const char *op, const char *msg);
+// Regex matching a literal text (escapes the POSIX specials).
+std::string literal_re(const std::string &text);
+
+}  // namespace zarn_test
+
+#define EXPECT_ZARN_ERROR(stmt, module, op, msg)                              \
+  EXPECT_EXIT({ ::zarn_test::prepare_death(); stmt; },                        \
+              ::testing::ExitedWithCode(255), ::zarn_test::site_re(module, op, msg))
+
+// An Error report whose whole sentence is given literally.
+#define EXPECT_ZARN_SENTENCE(stmt, sentence)                                  \
+  EXPECT_EXIT({ ::zarn_test::prepare_death(); stmt; },                        \
+              ::testing::ExitedWithCode(255), ::zarn_test::literal_re(sentence))
