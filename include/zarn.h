@@ -9,5 +9,7 @@
 #include "zarn/Timer.h"
 #include "zarn/Interrupt.h"
 #include "zarn/Options.h"
+#include "zarn/IDenseVector.h"
+#include "zarn/DenseVector.h"
 
 #endif
