@@ -11,5 +11,8 @@
 #include "zarn/Options.h"
 #include "zarn/IDenseVector.h"
 #include "zarn/DenseVector.h"
+#include "zarn/SolveInfo.h"
+#include "zarn/Lemke.h"
+#include "zarn/Zarn.h"
 
 #endif

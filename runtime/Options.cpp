@@ -80,8 +80,8 @@ const CommonOption kModelStatistics[] = {
 void set_default(Option &o, int type, double v) {
   switch (type) {
     case OPTION_BOOLEAN: o.bvalue = static_cast<int>(v); break;
-    case OPTION_INTEGER: o.ivalue = static_cast<int>(v); break;
-    default: o.value = v; break;
+    case OPTION_DOUBLE: o.value = v; break;
+    default: o.ivalue = static_cast<int>(v); break;  // integers and enumeration indices
   }
 }
 
