@@ -11,6 +11,7 @@
 #include "zarn/Options.h"
 #include "zarn/IDenseVector.h"
 #include "zarn/DenseVector.h"
+#include "zarn/Presolve_Stack.h"
 #include "zarn/SolveInfo.h"
 #include "zarn/Lemke.h"
 #include "zarn/Zarn.h"

@@ -1,7 +1,7 @@
 // The solve record's layout is part of the interface hosts compile against.
 #include <cstddef>
 
-#include "zarn_test.hpp"
+#include "zarn.h"
 
 namespace {
 
@@ -25,6 +25,5 @@ static_assert(offsetof(SolveInfo, lemke_statuses_used) == 76, "");
 static_assert(offsetof(SolveInfo, lemke_given_factored) == 80, "");
 static_assert(sizeof(SolveInfo) == 88, "");
 
-TEST(SolveInfo, LayoutIsFixed) { SUCCEED(); }
 
 }  // namespace
