@@ -13,6 +13,7 @@
 #include "zarn/DenseVector.h"
 #include "zarn/Presolve_Stack.h"
 #include "zarn/SolveInfo.h"
+#include "zarn/Statistics.h"
 #include "zarn/Lemke.h"
 #include "zarn/Zarn.h"
 
