@@ -33,11 +33,13 @@ template <> struct VecTraits<DenseVector> {
   using T = double;
   static constexpr const char *module = "DenseVector";
   static constexpr const char *dense_format = "%5d   %20.19e\n";
+  static constexpr const char *augment_op = "AugmentDenseVector";
 };
 template <> struct VecTraits<IDenseVector> {
   using T = int;
   static constexpr const char *module = "IDenseVector";
   static constexpr const char *dense_format = "%5d   %5d\n";
+  static constexpr const char *augment_op = "AugmentIDenseVector";
 };
 
 template <class V> using Elem = typename VecTraits<V>::T;
@@ -108,13 +110,17 @@ template <class V> V *vec_clone(V *dest, V *src, IDenseVector *mask) {
   // A mask that is also the destination would be zeroed before it is read.
   if constexpr (std::is_same_v<V, IDenseVector>) in_place = in_place || dest == mask;
   ZARN_CHECK(!in_place, "cannot partial clone in place");
+  // One pass gives the kept count k and the largest entry; both are tested
+  // before dest is touched.
   const int *mk = mask->array;
-  int k = 0;
-  for (int i = 0; i < n; ++i)
+  int k = 0, top = 0;
+  for (int i = 0; i < n; ++i) {
     if (mk[i] > 0) ++k;
+    if (mk[i] > top) top = mk[i];
+  }
   site.op = "ClonePartial";
   ZARN_CHECK(dest->max_elements >= k, "dest too small");
-  for (int i = 0; i < n; ++i) ZARN_CHECK(mk[i] <= k, "invalid mask element");
+  ZARN_CHECK(top <= k, "invalid mask element");
   dest->elements = k;
   if (k == 0) return dest;
   Elem<V> *d = dest->array;
