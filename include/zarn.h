@@ -11,5 +11,7 @@
 #include "zarn/Options.h"
 #include "zarn/IDenseVector.h"
 #include "zarn/DenseVector.h"
+#include "zarn/SparseMatrix.h"
+#include "zarn/Evaluation.h"
 
 #endif
