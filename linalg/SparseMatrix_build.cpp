@@ -109,7 +109,8 @@ int locate(const Site &site, SparseMatrix *A, int i, int j) {
 
 void add_element(SparseMatrix *A, int i, int j, double v) {
   const Site site = sparse_site("AddElement");
-  A->data->array[locate(site, A, i, j)] += v;
+  const int k = locate(site, A, i, j);
+  A->data->array[k] += v;
 }
 
 // Multiplies (or divides) every stored entry by its row's factor.
@@ -360,7 +361,8 @@ void SparseMatrix_RemoveCols(SparseMatrix *A, int first, int last) {
 
 void SparseMatrix_ReplaceElement(SparseMatrix *A, int i, int j, double v) {
   const Site site = sparse_site("ReplaceElement");
-  A->data->array[locate(site, A, i, j)] = v;
+  const int k = locate(site, A, i, j);
+  A->data->array[k] = v;
 }
 
 void SparseMatrix_AddElement(SparseMatrix *A, int i, int j, double v) { add_element(A, i, j, v); }
@@ -369,7 +371,8 @@ void SparseMatrix_SubElement(SparseMatrix *A, int i, int j, double v) { add_elem
 
 void SparseMatrix_SMulElement(SparseMatrix *A, int i, int j, double v) {
   const Site site = sparse_site("SMulElement");
-  A->data->array[locate(site, A, i, j)] *= v;
+  const int k = locate(site, A, i, j);
+  A->data->array[k] *= v;
 }
 
 void SparseMatrix_Negate(SparseMatrix *A) {
