@@ -3,15 +3,25 @@
 #define ZARN_H
 
 #include "zarn/export.h"
+
+/* Runtime services and options */
 #include "zarn/Error.h"
 #include "zarn/Output.h"
 #include "zarn/Memory.h"
 #include "zarn/Timer.h"
 #include "zarn/Interrupt.h"
 #include "zarn/Options.h"
+
+/* Linear algebra */
 #include "zarn/IDenseVector.h"
 #include "zarn/DenseVector.h"
+#include "zarn/SparseMatrix.h"
+#include "zarn/Evaluation.h"
+
+/* Presolve */
 #include "zarn/Presolve_Stack.h"
+
+/* Solver */
 #include "zarn/SolveInfo.h"
 #include "zarn/Statistics.h"
 #include "zarn/Lemke.h"
