@@ -17,6 +17,8 @@
 #include "zarn/DenseVector.h"
 #include "zarn/SparseMatrix.h"
 #include "zarn/Evaluation.h"
+#include "zarn/Basis.h"
+#include "zarn/CommonWorkspace.h"
 
 /* Presolve */
 #include "zarn/Presolve_Stack.h"
