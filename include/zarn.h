@@ -20,6 +20,9 @@
 #include "zarn/Basis.h"
 #include "zarn/CommonWorkspace.h"
 
+/* Problems */
+#include "zarn/Scale.h"
+
 /* Presolve */
 #include "zarn/Presolve_Stack.h"
 
