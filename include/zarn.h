@@ -15,6 +15,7 @@
 /* Linear algebra */
 #include "zarn/IDenseVector.h"
 #include "zarn/DenseVector.h"
+#include "zarn/DenseMatrix.h"
 #include "zarn/SparseMatrix.h"
 #include "zarn/Evaluation.h"
 #include "zarn/Basis.h"
