@@ -263,6 +263,29 @@ int count_swaps(int *p, int k) {
   return swaps;
 }
 
+// x := B^-1 rhs (mode 5; v keeps what the next replacement consumes) or
+// x := B^-T rhs (mode 6, square B; w is the right-hand-side buffer, which
+// destroys the singularity marks).
+int solve(Basis *b, DenseVector *x, DenseVector *rhs, int mode) {
+  const zarn::Site site{"Basis", mode == 5 ? "Solve" : "SolveT"};
+  ZARN_CHECK(b != nullptr && x != nullptr && rhs != nullptr, "null argument");
+  parmlu(b, 3) = common_double(zarn::kCommon_factorization_small_tolerance);
+  if (mode == 6) ZARN_CHECK(b->m == b->n, "sizes do not match");
+  if (rhs->elements != b->m) Error("Factorization: Solve: incorrect rhs size.\n");
+  ZARN_CHECK(x->max_elements >= b->n, "dest too small");
+  double *buffer = mode == 5 ? b->v : b->w;
+  for (int i = 0; i < b->m; ++i) buffer[i] = rhs->array[i];
+  x->elements = b->n;
+  int inform = 0;
+  double *v = mode == 5 ? b->v : x->array, *w = mode == 5 ? x->array : b->w;
+  zarn::lu6sol(&mode, &b->m, &b->n, v, w, &b->lena, b->luparm, b->parmlu, b->a, b->indc,
+               b->indr, b->ip, b->iq, b->lenc, b->lenr, b->locc, b->locr, &inform);
+  if (inform == 1)
+    Output_Printf(OUTPUT_LOG | OUTPUT_STATUS, "Solve failed: residual: %e\n", parmlu(b, 20));
+  if (inform != 0) Error("Factorization: SolveStatus: unknown status: %d\n", inform);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -425,37 +448,8 @@ int Basis_Replace(Basis *b, SparseMatrix *A, IDenseVector *cols, int k) {
   return r == 0 ? 1 : r;
 }
 
-int Basis_Solve(Basis *b, DenseVector *x, DenseVector *rhs) {
-  const zarn::Site site{"Basis", "Solve"};
-  ZARN_CHECK(b != nullptr && x != nullptr && rhs != nullptr, "null argument");
-  parmlu(b, 3) = common_double(zarn::kCommon_factorization_small_tolerance);
-  if (rhs->elements != b->m) Error("Factorization: Solve: incorrect rhs size.\n");
-  ZARN_CHECK(x->max_elements >= b->n, "dest too small");
-  for (int i = 0; i < b->m; ++i) b->v[i] = rhs->array[i];
-  x->elements = b->n;
-  int mode = 5, inform = 0;
-  zarn::lu6sol(&mode, &b->m, &b->n, b->v, x->array, &b->lena, b->luparm, b->parmlu, b->a,
-               b->indc, b->indr, b->ip, b->iq, b->lenc, b->lenr, b->locc, b->locr, &inform);
-  if (inform == 1) Output_Printf(OUTPUT_LOG | OUTPUT_STATUS, "Solve failed: residual: %e\n", parmlu(b, 20));
-  if (inform != 0) Error("Factorization: SolveStatus: unknown status: %d\n", inform);
-  return 0;
-}
+int Basis_Solve(Basis *b, DenseVector *x, DenseVector *rhs) { return solve(b, x, rhs, 5); }
 
-int Basis_SolveT(Basis *b, DenseVector *x, DenseVector *rhs) {
-  const zarn::Site site{"Basis", "SolveT"};
-  ZARN_CHECK(b != nullptr && x != nullptr && rhs != nullptr, "null argument");
-  parmlu(b, 3) = common_double(zarn::kCommon_factorization_small_tolerance);
-  ZARN_CHECK(b->m == b->n, "sizes do not match");
-  if (rhs->elements != b->m) Error("Factorization: Solve: incorrect rhs size.\n");
-  ZARN_CHECK(x->max_elements >= b->n, "dest too small");
-  for (int i = 0; i < b->m; ++i) b->w[i] = rhs->array[i];
-  x->elements = b->n;
-  int mode = 6, inform = 0;
-  zarn::lu6sol(&mode, &b->m, &b->n, x->array, b->w, &b->lena, b->luparm, b->parmlu, b->a,
-               b->indc, b->indr, b->ip, b->iq, b->lenc, b->lenr, b->locc, b->locr, &inform);
-  if (inform == 1) Output_Printf(OUTPUT_LOG | OUTPUT_STATUS, "Solve failed: residual: %e\n", parmlu(b, 20));
-  if (inform != 0) Error("Factorization: SolveStatus: unknown status: %d\n", inform);
-  return 0;
-}
+int Basis_SolveT(Basis *b, DenseVector *x, DenseVector *rhs) { return solve(b, x, rhs, 6); }
 
 }  // extern "C"

@@ -46,25 +46,9 @@ void check_structure(const SparseMatrix *A) {
 // dest := rows by cols without entries, or with the diagonal zeros of the
 // first min(rows, cols) columns; dest's column capacity is checked.
 void clone_empty(const Site &site, SparseMatrix *dest, int rows, int cols, bool add_diagonal) {
-  int *col = dest->col->array, *len = dest->len->array;
-  int m = 0;
-  if (add_diagonal) {
-    m = std::min(rows, cols);
-    ZARN_CHECK(m <= dest->max_nnz, "dest too small");
-    int *row = dest->row->array;
-    double *val = dest->data->array;
-    for (int j = 0; j < m; ++j) {
-      col[j] = j + 1;
-      len[j] = 1;
-      row[j] = j + 1;
-      val[j] = 0.0;
-    }
-  }
-  for (int j = m; j < cols; ++j) {
-    col[j] = m + 1;
-    len[j] = 0;
-  }
-  zarn::set_shape(dest, rows, cols, m);
+  const int m = add_diagonal ? std::min(rows, cols) : 0;
+  ZARN_CHECK(m <= dest->max_nnz, "dest too small");
+  zarn::diagonal_pattern(dest, rows, cols, m);
   dest->flags = add_diagonal ? kFullDiagonal | kCompact : kCompact;
 }
 

@@ -198,19 +198,7 @@ void SparseMatrix_Zeros(SparseMatrix *A, int rows, int cols) {
   ZARN_CHECK(rows >= 1 && cols >= 1, "invalid argument");
   const int m = std::min(rows, cols);
   ZARN_CHECK(rows <= A->max_rows && cols <= A->max_cols && m <= A->max_nnz, "dest too small");
-  int *col = A->col->array, *len = A->len->array, *row = A->row->array;
-  double *val = A->data->array;
-  for (int j = 0; j < m; ++j) {
-    col[j] = j + 1;
-    len[j] = 1;
-    row[j] = j + 1;
-    val[j] = 0.0;
-  }
-  for (int j = m; j < cols; ++j) {
-    col[j] = m + 1;
-    len[j] = 0;
-  }
-  zarn::set_shape(A, rows, cols, m);
+  zarn::diagonal_pattern(A, rows, cols, m);
 }
 
 void SparseMatrix_PIdentity(SparseMatrix *A, int n) { build_diagonal(A, n, 1.0); }

@@ -47,6 +47,24 @@ inline void set_shape(SparseMatrix *A, int rows, int cols, int nnz) {
   A->data->elements = nnz;
 }
 
+// Lays out rows by cols with an explicit zero at (j, j) for the first m
+// columns and empty columns after them; the caller has checked capacities.
+inline void diagonal_pattern(SparseMatrix *A, int rows, int cols, int m) {
+  int *col = A->col->array, *len = A->len->array, *row = A->row->array;
+  double *val = A->data->array;
+  for (int j = 0; j < m; ++j) {
+    col[j] = j + 1;
+    len[j] = 1;
+    row[j] = j + 1;
+    val[j] = 0.0;
+  }
+  for (int j = m; j < cols; ++j) {
+    col[j] = m + 1;
+    len[j] = 0;
+  }
+  set_shape(A, rows, cols, m);
+}
+
 // 0-based storage position of the first entry of column j (1-based) with
 // row i, or -1; costs the column's length.
 inline int find_entry(const SparseMatrix *A, int i, int j) {

@@ -21,6 +21,14 @@ void format_into(char *buf, const char *format, va_list ap) {
   if (format != nullptr) std::vsnprintf(buf, kMessageSize, format, ap);
 }
 
+// Prints the banner and the message on mode, then calls the host's hook.
+void report(int mode, const char *banner, const char *message,
+            void (*hook)(void *, const char *)) {
+  Output_Printf(mode, "%s", banner);
+  Output_Printf(mode, "%s", message);
+  if (hook != nullptr) hook(current_error->data, message);
+}
+
 }  // namespace
 
 namespace zarn {
@@ -58,9 +66,7 @@ void Error(const char *format, ...) {
   const int mode = zarn::common_bool(zarn::kCommon_output_errors)
                        ? OUTPUT_LOG | OUTPUT_STATUS | OUTPUT_LISTING
                        : OUTPUT_STATUS | OUTPUT_LISTING;
-  Output_Printf(mode, "  ** SOLVER ERROR **\n");
-  Output_Printf(mode, "%s", buf);
-  if (current_error->error != nullptr) current_error->error(current_error->data, buf);
+  report(mode, "  ** SOLVER ERROR **\n", buf, current_error->error);
   std::exit(-1);
 }
 
@@ -73,9 +79,7 @@ void Warning(const char *format, ...) {
   const int mode = zarn::common_bool(zarn::kCommon_output_warnings)
                        ? OUTPUT_LOG | OUTPUT_STATUS
                        : OUTPUT_STATUS;
-  Output_Printf(mode, "  ** WARNING **\n");
-  Output_Printf(mode, "%s", buf);
-  if (current_error->warning != nullptr) current_error->warning(current_error->data, buf);
+  report(mode, "  ** WARNING **\n", buf, current_error->warning);
 }
 
 void Error_SetInterface(Error_Interface *record) {
