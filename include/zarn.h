@@ -20,6 +20,11 @@
 #include "zarn/Basis.h"
 #include "zarn/CommonWorkspace.h"
 
+/* Problems */
+#include "zarn/MCP.h"
+#include "zarn/Point.h"
+#include "zarn/Residual.h"
+
 /* Presolve */
 #include "zarn/Presolve_Stack.h"
 
