@@ -258,7 +258,7 @@ struct PresolveHooks {
   }
 };
 
-inline Vec values(const DenseVector *v) { return Vec(v->array, v->array + v->elements); }
+using sparse_test::values;
 inline std::vector<int> values(const IDenseVector *v) {
   return std::vector<int>(v->array, v->array + v->elements);
 }
