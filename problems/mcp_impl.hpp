@@ -26,20 +26,25 @@
 // algorithm point into mod_x leaves it there.
 //
 // Evaluating in the algorithm view: the solver never calls the host itself.
-// It calls MCP_Function(mcp, x, eval) or MCP_Jacobian(mcp, x, eval) with x of
-// length alg_size and an Evaluation of capacity max_alg_size rows and
-// max_alg_nnz entries (the scratch pool's evaluation, grown to the algorithm
-// view by the solver's workspace). They scatter x into mod_x (x[k] - eta on
-// shifted variables), call the host into mod_eval, and gather F and J back:
-// without eta by the masked clone, with every algorithm column holding its
-// diagonal (an explicit 0.0 where the model has none); with eta the row of
-// eta is -sum of F over shifted rows, its column -row sums over shifted
-// columns, and its diagonal the sum over shifted rows and columns, built in
-// one pass over the model Jacobian with reform_work accumulating the column.
-// Both overwrite mod_x, mod_eval, nlp_objective and the two gradients: the
-// model view always holds the last point evaluated. nlp_alg_g has alg_size
-// entries, its eta entry being the derivative of the objective along eta.
-//
+// It calls MCP_Function(mcp, x, eval) (F only) or MCP_Jacobian(mcp, x, eval)
+// (F and J) with x of length alg_size and an Evaluation of capacity
+// max_alg_size and max_alg_nnz entries (the scratch pool's evaluation, grown
+// to the algorithm view by the solver's workspace). They scatter x into
+// mod_x (x[k] - eta on shifted variables), call the host into mod_eval, and
+// gather back: without eta by the masked clone through mod_to_alg, every
+// algorithm column holding its diagonal (an explicit 0.0 where the model has
+// none); with eta, the row of eta is minus the sum of F over shifted rows,
+// its column minus the row sums over shifted columns, its diagonal the sum
+// over shifted rows and columns, all built in one pass over the model
+// Jacobian with reform_work accumulating the eta column. Each call
+// overwrites mod_x, the model F (MCP_Jacobian also the model J),
+// nlp_objective and both gradients: the model view holds the last point
+// evaluated. nlp_alg_g has alg_size entries, eta's being the derivative of
+// the objective along eta. The merit gradient then takes (alg_l, alg_u, x,
+// eval) and the merit group of the pool, which must hold max_alg_size and
+// max_alg_nnz (the record itself grows the pool to the model view only).
+// MCP_Finish takes the final algorithm point and statuses (alg_size each).
+
 // Sizes: max_* are capacities and only grow (MCP_Size); growing a vector
 // discards its contents, so MCP_Size between a start and its finish loses
 // the problem. mod_size and alg_size are 0 after a start that ended early
