@@ -22,6 +22,9 @@
 #include "zarn/CommonWorkspace.h"
 
 /* Problems */
+#include "zarn/MCP.h"
+#include "zarn/Point.h"
+#include "zarn/Residual.h"
 #include "zarn/Scale.h"
 
 /* Presolve */

@@ -38,6 +38,61 @@ static int vectors(void) {
   return ok;
 }
 
+/* A one-variable MCP posed from C: F(x) = x - 2 on x >= 0. */
+static void mcp_size(void *data, int *n, int *nnz) {
+  (void)data;
+  *n = 1;
+  *nnz = 1;
+}
+static void mcp_bounds(void *data, int n, double *x, double *l, double *u) {
+  (void)data, (void)n, (void)x, (void)u;
+  l[0] = 0.0;
+}
+static int mcp_function(void *data, int n, double *x, double *f) {
+  (void)data, (void)n;
+  f[0] = x[0] - 2.0;
+  return 0;
+}
+static int mcp_jacobian(void *data, int n, double *x, int wantf, double *f, int *nnz,
+                        int *col_start, int *col_len, int *row, double *value) {
+  (void)data, (void)n;
+  if (wantf) f[0] = x[0] - 2.0;
+  *nnz = 1;
+  col_start[0] = 1;
+  col_len[0] = 1;
+  row[0] = 1;
+  value[0] = 1.0;
+  return 0;
+}
+static double finished_at = -1.0;
+static void mcp_finish(void *data, double *x) {
+  (void)data;
+  finished_at = x[0];
+}
+
+static int mcp(void) {
+  MCP_Interface record = {NULL, mcp_size, mcp_bounds, mcp_function, mcp_jacobian,
+                          NULL, mcp_finish, NULL, NULL, NULL};
+  MCP *problem = MCP_Create(1, 1);
+  Evaluation *eval = Evaluation_Create(1, 2);
+  DenseVector *x = DenseVector_Create(1);
+  double residual = -1.0;
+  int index = 0, ok;
+  MCP_SetInterface(problem, &record);
+  ok = MCP_Start(problem) == 12;
+  DenseVector_Values(x, 1, 2.0);
+  ok = ok && MCP_Jacobian(problem, x, eval) == 1;
+  MCP_Residual_Function(problem, 1, 1, MCP_GetAlgL(problem), MCP_GetAlgU(problem), x, eval,
+                        &residual, &index);
+  ok = ok && residual == 0.0 && index == 1;
+  MCP_Finish(problem, 1, x, NULL);
+  ok = ok && finished_at == 2.0 && MCP_GetF(problem)[0] == 0.0 && MCP_GetB(problem)[0] == 0;
+  DenseVector_Destroy(x);
+  Evaluation_Destroy(eval);
+  MCP_Destroy(problem);
+  return ok;
+}
+
 int main(void) {
   Output_Interface sink = {NULL, count_print, NULL};
   Options *opts = Options_Create();
@@ -52,6 +107,7 @@ int main(void) {
   Output_Printf(OUTPUT_STATUS, "%d\n", 7);
   Output_Default();
   if (!vectors()) return 4;
+  if (!mcp()) return 5;
   Options_Destroy(opts);
   return printed > 0 ? 0 : 3;
 }
