@@ -20,6 +20,9 @@
 #include "zarn/Basis.h"
 #include "zarn/CommonWorkspace.h"
 
+/* Problem classes */
+#include "zarn/LCP.h"
+
 /* Presolve */
 #include "zarn/Presolve_Stack.h"
 
