@@ -107,6 +107,21 @@ TEST_F(LemkeTest, OneVariableCasesUnderEveryRule) {
     }
 }
 
+// With the exact ratio test a tie between the entering variable's own bound
+// and a row goes to the bound: z flips to 1 and v then takes t out, instead
+// of t leaving as z enters.
+TEST_F(LemkeTest, TextbookTieGoesToTheOwnBound) {
+  set_rule(kPivotType_textbook);
+  Host h;
+  h.set_dense({{1}}, {-1});
+  h.u = {1};
+  const Outcome r = solve(h);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.info.major_iterations, 3);
+  EXPECT_EQ(r.z, std::vector<double>{1.0});
+  EXPECT_EQ(r.status, std::vector<int>{4});
+}
+
 // ---- box LCPs against enumeration --------------------------------------------
 
 // A deterministic generator of small dyadic numbers.
