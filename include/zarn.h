@@ -21,11 +21,12 @@
 #include "zarn/Basis.h"
 #include "zarn/CommonWorkspace.h"
 
-/* Problems */
+/* Problem classes */
 #include "zarn/MCP.h"
 #include "zarn/Point.h"
 #include "zarn/Residual.h"
 #include "zarn/Scale.h"
+#include "zarn/LCP.h"
 
 /* Presolve */
 #include "zarn/Presolve_Stack.h"

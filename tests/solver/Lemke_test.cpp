@@ -1,0 +1,719 @@
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lcp_test_host.hpp"
+#include "solver/lemke_impl.hpp"
+#include "zarn_test.hpp"
+
+namespace {
+
+using lcp_test::Host;
+using lcp_test::kInf;
+using namespace zarn;
+
+// Raise to solve Murty's problem for larger n (it takes 2^n pivots).
+constexpr int kMurtyMaxN = 16;
+
+const char *const kRuleNames[] = {"textbook", "devex", "expand", "adaptive"};
+
+class LemkeTest : public zarn_test::ZarnTest {
+ protected:
+  void SetUp() override {
+    ZarnTest::SetUp();
+    Lemke_DefaultOptions();
+  }
+  void TearDown() override {
+    // every solve gives back the references it took
+    EXPECT_EQ(lemke_workspace, nullptr);
+    EXPECT_EQ(commonWorkspace, nullptr);
+    ZarnTest::TearDown();
+  }
+};
+
+void set_rule(int rule) { lemke_options[kLemke_lemke_pivot_type].ivalue = rule; }
+
+// Pivot limits out of the way of long but finite runs.
+void unlimited_pivots() {
+  lemke_options[kLemke_lemke_maximum_iteration_limit].ivalue = 1 << 24;
+  lemke_options[kLemke_lemke_size_factor].ivalue = 1 << 20;
+}
+
+struct Outcome {
+  int code = 0;
+  SolveInfo info{};
+  std::vector<double> z;
+  std::vector<int> status;
+};
+
+struct Start {
+  int use_start = 0, given_basis = 0;
+};
+
+Outcome solve(Host &h, Start start = {}, int generate_output = 0) {
+  h.install();
+  LCP *lcp = h.create();
+  Outcome out;
+  out.info.generate_output = generate_output;
+  out.info.lemke_use_start = start.use_start;
+  out.info.lemke_given_basis = start.given_basis;
+  out.code = Lemke_Solve(lcp, &out.info);
+  out.z = h.solution;
+  IDenseVector *s = LCP_GetModBasis(lcp);
+  out.status.assign(s->array, s->array + s->elements);
+  LCP_Destroy(lcp);
+  return out;
+}
+
+bool contains(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
+
+// ---- one variable ----------------------------------------------------------
+
+struct OneCase {
+  const char *name;
+  double M, q;
+  bool best_point;
+  int code, pivots;
+  double z;
+  int status;
+};
+const OneCase kOneCases[] = {
+    {"solved by the slack start", 1, 1, true, 1, 1, 0.0, 3},
+    {"M = 1, q = -1", 1, -1, true, 1, 2, 1.0, 1},
+    {"ray, best point", -1, -1, true, 3, 2, 0.0, 1},
+    {"ray, last point", -1, -1, false, 3, 2, 0.5, 1},
+};
+
+TEST_F(LemkeTest, OneVariableCasesUnderEveryRule) {
+  for (int rule = 0; rule < 4; ++rule)
+    for (const auto &c : kOneCases) {
+      SCOPED_TRACE(std::string(kRuleNames[rule]) + ": " + c.name);
+      set_rule(rule);
+      lemke_options[kLemke_lemke_return_best_point].bvalue = c.best_point;
+      Host h;
+      h.set_dense({{c.M}}, {c.q});
+      const Outcome r = solve(h);
+      EXPECT_EQ(r.code, c.code);
+      EXPECT_EQ(r.info.major_iterations, c.pivots);
+      ASSERT_EQ(r.z.size(), 1u);
+      EXPECT_DOUBLE_EQ(r.z[0], c.z);
+      EXPECT_EQ(r.status, std::vector<int>{c.status});
+      EXPECT_EQ(r.info.lemke_statuses_used, 0);
+      EXPECT_EQ(r.info.lemke_given_factored, 0);
+      EXPECT_GE(r.info.time, 0.0);
+    }
+}
+
+// With the exact ratio test a tie between the entering variable's own bound
+// and a row goes to the bound: z flips to 1 and v then takes t out, instead
+// of t leaving as z enters.
+TEST_F(LemkeTest, TextbookTieGoesToTheOwnBound) {
+  set_rule(kPivotType_textbook);
+  Host h;
+  h.set_dense({{1}}, {-1});
+  h.u = {1};
+  const Outcome r = solve(h);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.info.major_iterations, 3);
+  EXPECT_EQ(r.z, std::vector<double>{1.0});
+  EXPECT_EQ(r.status, std::vector<int>{4});
+}
+
+// ---- box LCPs against enumeration --------------------------------------------
+
+// A deterministic generator of small dyadic numbers.
+struct Dyadic {
+  unsigned state;
+  int next(int k) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % static_cast<unsigned>(k));
+  }
+  double value(int half_range) { return 0.25 * (next(8 * half_range + 1) - 4 * half_range); }
+};
+
+// Bound kinds: [0, inf), [-1, 2], (-inf, 1], free, [-2, inf), [0.5, 0.5 + 3].
+void set_bounds(Host &h, int i, int kind) {
+  const double lo[] = {0, -1, -kInf, -kInf, -2, 0.5}, hi[] = {kInf, 2, 1, kInf, kInf, 3.5};
+  h.l[i] = lo[kind];
+  h.u[i] = hi[kind];
+}
+
+// M = R'R + D + S with D positive diagonal and S skew: positive definite, so
+// the box LCP has exactly one solution.
+void random_box_lcp(Host &h, Dyadic &g, int n, int bound_mode) {
+  std::vector<std::vector<double>> R(n, std::vector<double>(n)), M(n, std::vector<double>(n));
+  for (auto &row : R)
+    for (double &v : row) v = g.value(1);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < n; ++k) s += R[k][i] * R[k][j];
+      M[i][j] = s;
+    }
+  for (int i = 0; i < n; ++i) {
+    M[i][i] += 0.5 + 0.25 * g.next(4);
+    for (int j = 0; j < i; ++j) {
+      const double s = g.value(1);
+      M[i][j] += s;
+      M[j][i] -= s;
+    }
+  }
+  std::vector<double> q(n);
+  for (double &v : q) v = g.value(4);
+  h.set_dense(M, q);
+  for (int i = 0; i < n; ++i) set_bounds(h, i, bound_mode < 0 ? g.next(6) : bound_mode);
+}
+
+// Statuses of the slack start: lower bound, else upper bound, else basic.
+std::vector<int> slack_statuses(const Host &h) {
+  std::vector<int> s(h.n);
+  for (int i = 0; i < h.n; ++i) s[i] = h.l[i] > -kInf ? 3 : h.u[i] < kInf ? 4 : 1;
+  return s;
+}
+
+// Each status agrees with the point: 3 at l with F >= 0, 4 at u with F <= 0,
+// 1 with F = 0.
+void expect_statuses_fit(const Host &h, const Outcome &r, double tol) {
+  const std::vector<double> f = h.F(r.z);
+  for (int i = 0; i < h.n; ++i) {
+    SCOPED_TRACE("variable " + std::to_string(i + 1));
+    switch (r.status[i]) {
+      case 3:
+        EXPECT_EQ(r.z[i], h.l[i]);
+        EXPECT_GE(f[i], -tol);
+        break;
+      case 4:
+        EXPECT_EQ(r.z[i], h.u[i]);
+        EXPECT_LE(f[i], tol);
+        break;
+      case 1:
+        EXPECT_NEAR(f[i], 0.0, tol);
+        break;
+      default: ADD_FAILURE() << "status " << r.status[i];
+    }
+  }
+}
+
+struct BoxCase {
+  const char *name;
+  int bound_mode;  // a kind for every variable, or -1 for a mix
+};
+const BoxCase kBoxCases[] = {
+    {"nonnegative", 0}, {"finite box", 1}, {"upper only", 2},
+    {"free", 3},        {"shifted lower", 4}, {"mixed", -1},
+};
+
+class LemkeRuleTest : public LemkeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LemkeRuleTest, BoxLcpsMatchEnumeration) {
+  set_rule(GetParam());
+  Dyadic g{2024u};
+  for (const auto &c : kBoxCases)
+    for (int n = 1; n <= 5; ++n)
+      for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(std::string(c.name) + " n=" + std::to_string(n) + " trial " +
+                     std::to_string(trial));
+        Host h;
+        random_box_lcp(h, g, n, c.bound_mode);
+        const auto reference = lcp_test::brute_force(h);
+        ASSERT_EQ(reference.size(), 1u);
+        const Outcome r = solve(h);
+        ASSERT_EQ(r.code, 1);
+        EXPECT_LE(lcp_test::complementarity_error(h, r.z), 1e-8);
+        for (int i = 0; i < n; ++i) EXPECT_NEAR(r.z[i], reference[0][i], 1e-7);
+        expect_statuses_fit(h, r, 1e-8);
+        // t enters first, and each status the start did not have needs a
+        // pivot that brings its column in
+        const std::vector<int> start = slack_statuses(h);
+        int changed = 0;
+        for (int i = 0; i < n; ++i) changed += r.status[i] != start[i];
+        EXPECT_GE(r.info.major_iterations, changed + 1);
+        EXPECT_LE(r.info.major_iterations, 10 * n);
+        EXPECT_EQ(r.info.lemke_statuses_used, 0);
+      }
+}
+
+// From the solution and its statuses the start is the answer: one pivot
+// takes t out. From the point or an advanced start the answer is the same.
+TEST_P(LemkeRuleTest, StartsFromGivenStatusesAndPoints) {
+  set_rule(GetParam());
+  Dyadic g{77u};
+  for (int n = 1; n <= 5; ++n)
+    for (int trial = 0; trial < 8; ++trial) {
+      SCOPED_TRACE("n=" + std::to_string(n) + " trial " + std::to_string(trial));
+      Host h;
+      random_box_lcp(h, g, n, -1);
+      const std::vector<double> z = lcp_test::brute_force(h).at(0);
+      const std::vector<double> f = h.F(z);
+      h.with_basis = true;
+      h.statuses.assign(n, 1);
+      for (int i = 0; i < n; ++i) {
+        if (z[i] == h.l[i]) h.statuses[i] = 3;
+        if (z[i] == h.u[i]) h.statuses[i] = 4;
+      }
+      h.x = z;
+      Outcome r = solve(h, {1, 1});
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(r.info.major_iterations, 1);
+      EXPECT_EQ(r.info.lemke_statuses_used, 1);
+      EXPECT_EQ(r.info.lemke_given_factored, 1);
+      for (int i = 0; i < n; ++i) EXPECT_NEAR(r.z[i], z[i], 1e-9);
+      EXPECT_EQ(r.status, h.statuses);
+
+      // a point inside the box with the statuses as an advanced start, and
+      // the basis built from that point
+      for (int i = 0; i < n; ++i) {
+        const double lo = h.l[i] > -kInf ? h.l[i] : -3.0, hi = h.u[i] < kInf ? h.u[i] : 3.0;
+        h.x[i] = lo + (hi - lo) * 0.25 * (1 + g.next(3));
+      }
+      for (Start start : {Start{1, 0}, Start{0, 1}}) {
+        SCOPED_TRACE("use_start " + std::to_string(start.use_start));
+        r = solve(h, start);
+        EXPECT_EQ(r.code, 1);
+        for (int i = 0; i < n; ++i) EXPECT_NEAR(r.z[i], z[i], 1e-7);
+        expect_statuses_fit(h, r, 1e-8);
+        EXPECT_EQ(r.info.lemke_statuses_used, start.given_basis);
+      }
+    }
+}
+
+// ---- Murty's triangular problem ----------------------------------------------
+
+// M lower triangular with 1 on the diagonal and 2 below; q_i = -(2^n + ...
+// + 2^(n-i+1)), or q = -e.
+void murty(Host &h, int n, bool minus_ones) {
+  std::vector<std::vector<double>> M(n, std::vector<double>(n, 0.0));
+  std::vector<double> q(n);
+  for (int i = 0; i < n; ++i) {
+    M[i][i] = 1.0;
+    for (int j = 0; j < i; ++j) M[i][j] = 2.0;
+    double s = 0.0;
+    for (int k = n - i; k <= n; ++k) s += std::ldexp(1.0, k);
+    q[i] = minus_ones ? -1.0 : -s;
+  }
+  h.set_dense(M, q);
+}
+
+TEST_P(LemkeRuleTest, MurtyTakesTwoToTheNPivots) {
+  set_rule(GetParam());
+  unlimited_pivots();
+  for (int n = 1; n <= kMurtyMaxN; ++n) {
+    SCOPED_TRACE("n=" + std::to_string(n));
+    Host h;
+    murty(h, n, false);
+    const Outcome r = solve(h);
+    ASSERT_EQ(r.code, 1);
+    EXPECT_EQ(r.info.major_iterations, 1 << n);
+    std::vector<double> expected(n, 0.0);
+    expected[0] = std::ldexp(1.0, n);
+    EXPECT_EQ(r.z, expected);
+    std::vector<int> status(n, 3);
+    status[0] = 1;
+    EXPECT_EQ(r.status, status);
+  }
+}
+
+// q = -e: every row ties in the first ratio test; the first row wins and
+// the next pivot solves.
+TEST_P(LemkeRuleTest, MurtyWithMinusOnesTiesEveryRow) {
+  set_rule(GetParam());
+  for (int n = 1; n <= kMurtyMaxN; ++n) {
+    SCOPED_TRACE("n=" + std::to_string(n));
+    Host h;
+    murty(h, n, true);
+    const Outcome r = solve(h);
+    ASSERT_EQ(r.code, 1);
+    EXPECT_EQ(r.info.major_iterations, 2);
+    std::vector<double> expected(n, 0.0);
+    expected[0] = 1.0;
+    EXPECT_EQ(r.z, expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, LemkeRuleTest, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                           return std::string(kRuleNames[info.param]);
+                         });
+
+// ---- degenerate starts ---------------------------------------------------------
+
+struct DegenerateCase {
+  const char *name;
+  std::function<void(Host &)> pose;
+  Start start;
+  int rank_passes;
+  std::vector<double> z;  // empty: any solution
+  int statuses_used, given_factored;
+  std::vector<std::string> warnings;
+  const char *first_leaving;  // in the first log line, or null
+};
+
+const DegenerateCase kDegenerateCases[] = {
+    {"given basis repaired by an identity artificial",
+     [](Host &h) {
+       h.set_dense({{1, 1}, {1, 1}}, {-4, -4});
+       h.u = {10, 10};
+       h.x = {1, 2};
+       h.with_basis = true;
+       h.statuses = {1, 1};
+     },
+     {1, 1}, 10, {}, 1, 0,
+     {"Lemke: GivenBasis not factored.\n", "Slack change            : 0\n",
+      "Artificial identity cols: 1\n", "Total Artificials       : 1\n"},
+     nullptr},
+    {"slack basis repaired, its artificial leaving",
+     [](Host &h) {
+       h.set_dense({{0, 1}, {-1, 0}}, {-1, 2});
+       h.l = {-kInf, 0};
+     },
+     {0, 0}, 10, {2, 1}, 0, 0, {"Total Artificials       : 1\n"}, "a[    "},
+    {"all-slack fallback, the free variable's artificial leaving",
+     [](Host &h) {
+       h.set_dense({{0, 1}, {-1, 0}}, {-1, 2});
+       h.l = {-kInf, 0};
+     },
+     {0, 0}, 0, {2, 1}, 0, 0,
+     {"Lemke: Basis: fixed basis not invertible.  Generating all slack basis.\n"}, "a[    1]"},
+    {"advanced start keeping an artificial",
+     [](Host &h) {
+       h.set_dense({{2, 1}, {1, 2}}, {-3, -3});
+       h.u = {10, 10};
+       h.x = {5, 0};
+       h.with_basis = true;
+       h.statuses = {2, 3};
+     },
+     {1, 0}, 10, {1, 1}, 0, 1, {"Artificials: 1\n", "Advanced Lemke Start.\n"}, "a[    1]"},
+    {"artificial at a singular position",
+     [](Host &h) {
+       h.set_dense({{1, 2}, {-2, 0}}, {-1, 1});
+       h.u = {10, 10};
+       h.x = {5, 5};
+       h.with_basis = true;
+       h.statuses = {2, 1};
+     },
+     {1, 1}, 10, {0.5, 0.25}, 1, 0,
+     {"Artificial causes problem.\n",
+      "Lemke: Basis: given basis not invertible.  Generating basis.\n"},
+     nullptr},
+};
+
+TEST_F(LemkeTest, DegenerateStartsAreRepairedOrReplaced) {
+  common_options[kCommon_output_minor_iterations_frequency].ivalue = 1;
+  for (int rule = 0; rule < 4; ++rule)
+    for (const auto &c : kDegenerateCases) {
+      SCOPED_TRACE(std::string(kRuleNames[rule]) + ": " + c.name);
+      set_rule(rule);
+      lemke_options[kLemke_lemke_rank_deficiency_iterations].ivalue = c.rank_passes;
+      sink.clear();
+      Host h;
+      c.pose(h);
+      const Outcome r = solve(h, c.start, OUTPUT_LOG | OUTPUT_STATUS);
+      EXPECT_EQ(r.code, 1);
+      EXPECT_LE(lcp_test::complementarity_error(h, r.z), 1e-9);
+      for (size_t i = 0; i < c.z.size(); ++i) EXPECT_NEAR(r.z[i], c.z[i], 1e-9);
+      EXPECT_EQ(r.info.lemke_statuses_used, c.statuses_used);
+      EXPECT_EQ(r.info.lemke_given_factored, c.given_factored);
+      for (const auto &w : c.warnings) EXPECT_TRUE(contains(sink.status(), w)) << w;
+      if (c.first_leaving != nullptr) {
+        const std::string log = sink.log();
+        const size_t line = log.find("\n    1 ");
+        ASSERT_NE(line, std::string::npos);
+        EXPECT_TRUE(contains(log.substr(line + 1, log.find('\n', line + 1) - line), c.first_leaving));
+      }
+    }
+}
+
+// With fixed factor storage too small for the given basis and the basis
+// from the point, both count as failed (no repair reads a pairing), the
+// slack basis serves, and the first replacement that runs out of storage
+// ends the call as a failed update.
+TEST_F(LemkeTest, StorageExhaustionIsNeitherRepairedNorSuccess) {
+  const int n = 10;
+  common_options[kCommon_factorization_elbowroom].value = 0.0;
+  common_options[kCommon_factorization_vectorroom].value = 12.5;
+  Lemke_Create(n, n * n);  // the pool's basis: room for 125 entries
+  Basis_SetFixedNNZ(CommonWorkspace_Basis(), 1);
+  std::vector<std::vector<double>> M(n, std::vector<double>(n, 1.0));
+  std::vector<double> q(n);
+  for (int i = 0; i < n; ++i) {
+    M[i][i] = 11.0;
+    q[i] = -(i + 1.0);
+  }
+  Host h;
+  h.set_dense(M, q);
+  h.u.assign(n, 10.0);
+  h.x.assign(n, 5.0);
+  h.with_basis = true;
+  h.statuses.assign(n, 1);
+  const Outcome r = solve(h, {1, 1}, OUTPUT_LOG | OUTPUT_STATUS);
+  Lemke_Destroy();
+  EXPECT_EQ(r.code, 4);
+  EXPECT_EQ(r.info.major_iterations, 2);
+  EXPECT_EQ(r.info.lemke_statuses_used, 0);
+  for (const char *w : {"Lemke: GivenBasis not factored.\n",
+                        "Lemke: Basis: given basis not invertible.  Generating basis.\n",
+                        "Constructed basis not invertible.\n",
+                        "Lemke: Basis: basis not invertible.  Generating slack basis.\n"})
+    EXPECT_TRUE(contains(sink.status(), w)) << w;
+  EXPECT_FALSE(contains(sink.status(), "singularities"));
+  EXPECT_FALSE(contains(sink.status(), "Slack change"));
+  EXPECT_TRUE(contains(sink.log(), "Tried to increase factorization size.\n"));
+}
+
+// ---- limits, cycles, best point ----------------------------------------------
+
+// t falls to 2/3 at pivot 3 and rises to 2.75 at pivot 4; the fifth solves.
+void rising_t(Host &h) { h.set_dense({{2, 1, 3}, {-2, 1, 4}, {1, 3, 4}}, {-6, 0, -5}); }
+
+struct LimitCase {
+  const char *name;
+  int limit;
+  bool best_point;
+  int code, pivots;
+  std::vector<double> z;
+};
+const LimitCase kLimitCases[] = {
+    {"no limit", 10000, true, 1, 5, {}},
+    {"limit, best point", 4, true, 7, 4, {5.0 / 3.0, 0.0, 2.0 / 3.0}},
+    {"limit, last point", 4, false, 7, 4, {1.5, 0.25, 0.0}},
+};
+
+TEST_F(LemkeTest, PivotLimitReturnsTheBestOrTheLastPoint) {
+  for (int rule = 0; rule < 4; ++rule)
+    for (const auto &c : kLimitCases) {
+      SCOPED_TRACE(std::string(kRuleNames[rule]) + ": " + c.name);
+      set_rule(rule);
+      lemke_options[kLemke_lemke_maximum_iteration_limit].ivalue = c.limit;
+      lemke_options[kLemke_lemke_return_best_point].bvalue = c.best_point;
+      sink.clear();
+      Host h;
+      rising_t(h);
+      const Outcome r = solve(h);
+      EXPECT_EQ(r.code, c.code);
+      EXPECT_EQ(r.info.major_iterations, c.pivots);
+      if (c.code == 1) {
+        EXPECT_LE(lcp_test::complementarity_error(h, r.z), 1e-9);
+      }
+      for (size_t i = 0; i < c.z.size(); ++i) EXPECT_NEAR(r.z[i], c.z[i], 1e-9);
+      EXPECT_EQ(contains(sink.status(), "Minor iteration limit (4) exceeded.\n"), c.code == 7);
+    }
+}
+
+// After a start from statuses the limit is minor_iteration_limit.
+TEST_F(LemkeTest, PivotLimitAfterAStartFromStatuses) {
+  common_options[kCommon_minor_iteration_limit].ivalue = 5;
+  Host h;
+  murty(h, 8, false);
+  h.with_basis = true;
+  h.statuses.assign(8, 3);
+  const Outcome r = solve(h, {1, 1});
+  EXPECT_EQ(r.code, 7);
+  EXPECT_EQ(r.info.major_iterations, 5);
+  EXPECT_TRUE(contains(sink.status(), "Minor iteration limit (5) exceeded.\n"));
+}
+
+struct CycleCase {
+  const char *name;
+  std::vector<std::vector<double>> M;
+  std::vector<double> q, x;
+  std::vector<int> statuses;
+  int cycle_limit, code, pivots;
+};
+const CycleCase kCycleCases[] = {
+    // the watch fires on the pivot that takes t out: that is a solution
+    {"watch meets the solving pivot", {{0, 1}, {3, -1}}, {2, 1}, {1, 0}, {3, 2}, 0, 1, 3},
+    {"cycle", {{1, 3}, {1, 1}}, {-1, 2}, {0, 1}, {1, 3}, 0, 5, 3},
+    {"same problem, default watch", {{1, 3}, {1, 1}}, {-1, 2}, {0, 1}, {1, 3}, 4, 1, 6},
+};
+
+TEST_F(LemkeTest, CycleWatchAfterAStartFromStatuses) {
+  set_rule(kPivotType_textbook);
+  for (const auto &c : kCycleCases) {
+    SCOPED_TRACE(c.name);
+    lemke_options[kLemke_lemke_cycle_limit].ivalue = c.cycle_limit;
+    sink.clear();
+    Host h;
+    h.set_dense(c.M, c.q);
+    h.u = {1, 1};
+    h.x = c.x;
+    h.with_basis = true;
+    h.statuses = c.statuses;
+    const Outcome r = solve(h, {1, 1});
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.info.major_iterations, c.pivots);
+    EXPECT_EQ(contains(sink.status(), "Cycle: Detected.\n"), c.code == 5);
+    if (c.code == 1) {
+      EXPECT_LE(lcp_test::complementarity_error(h, r.z), 1e-12);
+    }
+  }
+}
+
+// ---- log, print, state ---------------------------------------------------------
+
+TEST_F(LemkeTest, MinorLogLinesAndBanner) {
+  common_options[kCommon_factorization_update_limit].ivalue = 0;  // every update refactorises
+  common_options[kCommon_output_minor_iterations_frequency].ivalue = 0;  // taken as 1
+  const std::string banner =
+      "\nMinor Iteration Log\n"
+      "minor      t          z     w     v   art ckpts  enter    leave\n";
+  const std::string line1 = "    1 -1.0000e+00     0     0     0     0     1 t[    0] w[    1]\n";
+  const std::string line2 = "    2 -0.0000e+00     1     0     0     0     2 z[    1] t[    0]\n";
+  Host h;
+  h.set_dense({{1}}, {-1});
+  Outcome r = solve(h, {}, 7);
+  EXPECT_EQ(sink.log(), banner + line1 + line2);
+  EXPECT_EQ(r.info.generated_output, OUTPUT_LOG | OUTPUT_STATUS);
+  // the banner comes again with the next call; without minor output only the
+  // status channel gets it
+  common_options[kCommon_output_minor_iterations].bvalue = 0;
+  common_options[kCommon_output_minor_iterations_frequency].ivalue = 2;
+  sink.clear();
+  r = solve(h, {}, 7);
+  EXPECT_EQ(sink.log(), "");
+  EXPECT_TRUE(contains(sink.status(), banner + line2));
+  EXPECT_FALSE(contains(sink.status(), line1));
+  EXPECT_EQ(r.info.generated_output, OUTPUT_STATUS);
+  sink.clear();
+  r = solve(h, {}, 0);
+  EXPECT_EQ(r.info.generated_output, 0);
+  EXPECT_FALSE(contains(sink.status(), "Minor Iteration Log"));
+}
+
+TEST_F(LemkeTest, LinearModelPrint) {
+  lemke_options[kLemke_output_linear_model].bvalue = 1;
+  Host h;
+  h.set_dense({{2}}, {-1});
+  h.u = {3};
+  Outcome r = solve(h, {}, OUTPUT_LOG);
+  EXPECT_EQ(r.info.generated_output & OUTPUT_LOG, OUTPUT_LOG);
+  const std::string log = sink.log();
+  EXPECT_EQ(log.rfind("Pivotal method called: LCP follows.\nDimension: 1\nt:  1.0000e+00\nq:\n", 0),
+            0u);
+  EXPECT_TRUE(contains(log, "M (row, col, val):\n"));
+  EXPECT_TRUE(contains(log, "z[    1] =  0.00000e+00   w[    1] =  0.00000e+00   v[    1] = "
+                            " 0.00000e+00\n"));
+  EXPECT_TRUE(contains(log, "l[    1] =  0.0000000000e+00   u[    1] =  3.0000000000e+00\n"));
+  EXPECT_TRUE(contains(log, "\nBasics:\n"));
+  sink.clear();
+  r = solve(h, {}, OUTPUT_LISTING);  // the print uses log and status only
+  EXPECT_FALSE(contains(sink.listing(), "Pivotal method"));
+}
+
+TEST_F(LemkeTest, RuleStateIsRewrittenPerCall) {
+  Host h;
+  h.set_dense({{1}}, {-1});
+  lemke_options[kLemke_expand_iteration].ivalue = 99;
+  solve(h);  // the first step applies no rule, the second does
+  EXPECT_EQ(lemke_options[kLemke_expand_iteration].ivalue, 1);
+  EXPECT_DOUBLE_EQ(lemke_options[kLemke_expand_delta_current].value,
+                   lemke_options[kLemke_expand_delta_start].value +
+                       lemke_options[kLemke_expand_tau].value);
+  set_rule(kPivotType_adaptive);
+  solve(h);
+  EXPECT_EQ(lemke_options[kLemke_adaptive_iteration].ivalue, 1);
+  EXPECT_DOUBLE_EQ(lemke_options[kLemke_adaptive_delta_current].value,
+                   lemke_options[kLemke_adaptive_delta_high].value +
+                       lemke_options[kLemke_adaptive_tau_high].value);
+}
+
+// The residual of the start point scales the covering column.
+TEST_F(LemkeTest, ResidualScaling) {
+  for (int on = 0; on < 2; ++on) {
+    SCOPED_TRACE(on ? "scaled" : "not scaled");
+    lemke_options[kLemke_lemke_scale_residual].bvalue = on;
+    sink.clear();
+    Lemke_Create(1, 1);
+    Host h;
+    h.set_dense({{1}}, {-0.5});
+    h.with_basis = true;
+    h.statuses = {3};
+    const Outcome r = solve(h, {1, 1});
+    EXPECT_EQ(lemke_workspace->scaled, on);
+    EXPECT_EQ(lemke_workspace->scale, on ? 0.5 : 0.0);
+    EXPECT_EQ(lemke_workspace->simple_start, 0);
+    Lemke_Destroy();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_DOUBLE_EQ(r.z[0], 0.5);
+    EXPECT_EQ(contains(sink.status(), "Residual scaled (5.000000e-01).\n"), on == 1);
+  }
+}
+
+TEST_F(LemkeTest, SlackStartIsSimple) {
+  Lemke_Create(3, 3);
+  Host h;
+  h.set_dense({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 1, -1});
+  h.l = {0, -kInf, -kInf};
+  h.u = {kInf, 2, kInf};
+  const Outcome r = solve(h);
+  EXPECT_EQ(lemke_workspace->simple_start, 1);
+  Lemke_Destroy();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.z, (std::vector<double>{0, -1, 1}));
+  EXPECT_EQ(r.status, (std::vector<int>{3, 1, 1}));
+}
+
+TEST_F(LemkeTest, MWithoutEntriesAndFixedVariables) {
+  Host h;
+  h.set_dense({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1, -1, 0});
+  h.u = {kInf, 5, 7};
+  h.l = {0, 0, 7};  // the third is fixed
+  const Outcome r = solve(h);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.z, (std::vector<double>{0, 5, 7}));
+  EXPECT_EQ(r.status, (std::vector<int>{3, 4, 5}));
+}
+
+TEST_F(LemkeTest, WorkspaceLifecycle) {
+  Lemke_Create(3, 5);
+  ASSERT_NE(lemke_workspace, nullptr);
+  EXPECT_NE(commonWorkspace, nullptr);
+  Lemke_Create(5, 2);
+  EXPECT_EQ(lemke_workspace->max_n, 5);
+  EXPECT_EQ(lemke_workspace->max_nnz, 5);
+  EXPECT_GE(SparseMatrix_GetMaxCols(lemke_workspace->A), 21);
+  EXPECT_GE(SparseMatrix_GetMaxNNZ(lemke_workspace->A), 25);
+  Lemke_Reference();
+  EXPECT_EQ(lemke_workspace->ref_count, 3);
+  Lemke_Size(2, 9);
+  EXPECT_EQ(lemke_workspace->max_n, 5);
+  EXPECT_EQ(lemke_workspace->max_nnz, 9);
+  Lemke_Destroy();
+  Lemke_Destroy();
+  EXPECT_NE(lemke_workspace, nullptr);
+  Lemke_Destroy();
+}
+
+TEST_F(LemkeTest, ErrorsEndTheProcess) {
+  struct Case {
+    const char *name;
+    std::function<void()> run;
+    const char *sentence;
+  };
+  const Case cases[] = {
+      {"null problem", [] { SolveInfo info{}; Lemke_Solve(nullptr, &info); },
+       "Lemke: Solve: tried to solve a NULL problem.\n"},
+      {"null info", [] { Lemke_Solve(LCP_Create(1, 1), nullptr); },
+       "Lemke: Solve: tried to solve a NULL problem.\n"},
+      {"pivot rule", [] {
+         static Host h;
+         h.set_dense({{1}}, {-1});
+         set_rule(4);
+         solve(h);
+       },
+       "Lemke: Solve: Invalid pivot rule selected.\n"},
+      {"create empty", [] { Lemke_Create(0, 1); }, "Lemke: Create: invalid argument.\n"},
+      {"destroy none", [] { Lemke_Destroy(); }, "Lemke: Destroy: null workspace.\n"},
+      {"reference none", [] { Lemke_Reference(); }, "Lemke: Reference: null workspace.\n"},
+      {"size none", [] { Lemke_Size(1, 1); }, "Lemke: Size: null workspace.\n"},
+      {"size empty", [] { Lemke_Create(1, 1); Lemke_Size(1, 0); }, "Lemke: Size: invalid argument.\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_ZARN_SENTENCE(c.run(), c.sentence);
+  }
+}
+
+}  // namespace
