@@ -8,6 +8,7 @@
 #include "zarn/CommonWorkspace.h"
 #include "zarn/Lemke.h"
 #include "zarn/MCP.h"
+#include "zarn/NMS.h"
 
 namespace {
 
@@ -29,6 +30,10 @@ struct Release {
 };
 
 int history_size() { return zarn::zarn_int(zarn::kZarn_residual_size); }
+int memory_size() {
+  const int m = zarn::zarn_int(zarn::kZarn_nms_memory_size);
+  return m > 1 ? m : 1;
+}
 
 }  // namespace
 
@@ -58,6 +63,7 @@ void Zarn_Create(int n, int nnz) {
   lcp_context_create(n);
   CommonWorkspace_Create(n, nnz);
   Lemke_Create(n, nnz);
+  NMS_Create(n, memory_size());
 }
 
 void Zarn_Size(int n, int nnz) {
@@ -72,6 +78,7 @@ void Zarn_Size(int n, int nnz) {
   DenseVector_Size(w->residual_history, history_size() > 1 ? history_size() : 1);
   CommonWorkspace_Size(w->max_n, w->max_nnz);
   Lemke_Size(w->max_n, w->max_nnz);
+  NMS_Size(w->max_n, memory_size());
 }
 
 void Zarn_Reference(void) {
@@ -91,6 +98,7 @@ void Zarn_Destroy(void) {
   Memory_Free(w);
   zarn_workspace = nullptr;
   Lemke_Destroy();
+  NMS_Destroy();
   CommonWorkspace_Destroy();
 }
 

@@ -62,3 +62,24 @@ void lcp_context_size(int n);
 void lcp_context_destroy();
 
 }  // namespace zarn
+
+namespace zarn {
+
+// The steps of a solve that the driver and the restarts share.
+int Zarn_Start(MCP *mcp);
+void Zarn_GenerateInitialPoint(MCP *mcp);
+void Zarn_Crash(MCP *mcp);
+void Zarn_CorrectBasis(MCP *mcp);
+// 1 when a restart was made, 0 when none is left.
+int Zarn_Restart(MCP *mcp);
+
+// The L2 residual of the solve's merit kind at x (F in eval).
+double residual_at(const Zarn_Workspace *ws, DenseVector *x, Evaluation *eval);
+// A major-log line of letter type2 (I or R) for the current point.
+void log_restart_line(const Zarn_Workspace *ws, Evaluation *eval, char type2);
+// Start flags of the pivotal method after a start or a restart.
+void reset_start_flags(Zarn_Workspace *ws);
+// Stores the current point in the best point.
+void keep_best(Zarn_Workspace *ws);
+
+}  // namespace zarn

@@ -7,8 +7,17 @@
 #include "zarn/LCP.h"
 #include "zarn/MCP.h"
 #include "zarn/Options.h"
+#include "zarn/SolveInfo.h"
 
 ZARN_BEGIN_DECLS
+
+/* Solves the MCP; returns the termination code (1 solved, 2 no progress,
+   3 major and 4 cumulative iteration limit, 5 time limit, 6 interrupt, or
+   the code of a failed start). info: in, the channels the statistics and
+   the exit message may use; out, the counts, time and residual. */
+ZARN_API int Zarn_Solve(MCP *mcp, SolveInfo *info);
+/* "Zarn 4.6" */
+ZARN_API const char *Zarn_Version(void);
 
 #define ZARN_OPTION_COUNT 65
 ZARN_API extern Option zarn_options[ZARN_OPTION_COUNT];
