@@ -35,6 +35,7 @@
 #include "zarn/SolveInfo.h"
 #include "zarn/Statistics.h"
 #include "zarn/Lemke.h"
+#include "zarn/Search.h"
 #include "zarn/Zarn.h"
 
 #endif
