@@ -36,6 +36,7 @@
 #include "zarn/Statistics.h"
 #include "zarn/Lemke.h"
 #include "zarn/Search.h"
+#include "zarn/Crash.h"
 #include "zarn/Zarn.h"
 
 #endif

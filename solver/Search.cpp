@@ -245,6 +245,12 @@ int direction_step_type(int word) {
   return kTypes[word];
 }
 
+int merit_kind(int word) {
+  static const int kKinds[kMeritFunctionCount] = {1, 0, 1};
+  if (word < 0 || word >= kMeritFunctionCount) Error("Invalid merit function.\n");
+  return kKinds[word];
+}
+
 }  // namespace zarn
 
 extern "C" {

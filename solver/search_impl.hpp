@@ -54,4 +54,9 @@ Search_Parameters search_parameters(SearchOwner owner);
 int point_step_type(int word);
 int direction_step_type(int word);
 
+// The residual kind of a merit-function word: automatic 1
+// (Fischer-Burmeister), normal 0 (normal map), fischer 1. Any other word
+// ends the process with "Invalid merit function.\n".
+int merit_kind(int word);
+
 }  // namespace zarn
