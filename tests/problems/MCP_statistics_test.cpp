@@ -312,45 +312,42 @@ const DegenerateCase kDegenerate[] = {
     {"bound beyond 1e-6", 0.0, kInf, 2e-6, 0.0, nullptr},
 };
 
-TEST(StatisticsDegeneracy, IndexNearItsBoundWithNearlyZeroF) {
+class StatisticsDegeneracy : public zarn_test::ZarnTest {};
+
+TEST_F(StatisticsDegeneracy, IndexNearItsBoundWithNearlyZeroF) {
+  const std::string total = "Total Degenerates . . . . . . . ";
   for (const auto &c : kDegenerate) {
     SCOPED_TRACE(c.name);
-    zarn_test::RecordingSink sink;
-    sink.install();
-    Options *options = Options_Create();
-    Options_Default(options);
-    {
-      Host h = Host::linear({{1.0}}, {0.0});
-      h.l = {c.l};
-      h.u = {c.u};
-      h.x0 = {c.x};
-      MCPHandle mcp(MCP_Create(1, 1));
-      h.install(mcp);
-      ASSERT_EQ(MCP_Start(mcp), 12);
-      DV x = sparse_test::vec({c.x}), F = sparse_test::vec({c.F});
-      MCP_Degeneracy_Statistics(mcp, x, F, OUTPUT_LOG);
-    }
-    const std::string total = "Total Degenerates . . . . . . . ";
+    Host h = Host::linear({{1.0}}, {0.0});
+    h.l = {c.l};
+    h.u = {c.u};
+    h.x0 = {c.x};
+    MCPHandle mcp(MCP_Create(1, 1));
+    h.install(mcp);
+    ASSERT_EQ(MCP_Start(mcp), 12);
+    DV x = sparse_test::vec({c.x}), F = sparse_test::vec({c.F});
+    sink.clear();
+    MCP_Degeneracy_Statistics(mcp, x, F, OUTPUT_LOG);
     if (c.value)
       EXPECT_EQ(sink.log(), "Degenerate. . . . . . . . . . . " + std::string(c.value) +
                                 " eqn: (f[    1])\n" + kIndent + "var: (x[    1])\n" + total +
                                 " 1\n");
     else
       EXPECT_EQ(sink.log(), total + " 0\n");
-    Output_Default();
-    Options_Destroy(options);
   }
 }
 
-// The report sequences as a record without a residual block and with the
-// other record form (whole mode into the mask, "var" on zero rows) uses them.
+// The shared sequences for a record without a residual block that ORs the
+// caller's whole mode into the mask and labels zero rows "var".
 TEST_F(StatisticsTest, SharedSequencesServeTheOtherRecordForm) {
   const zarn::ReportProblem p{
       mcp.get(),
       MCP_GetAlgSize(mcp),
       MCP_GetAlgL(mcp),
       MCP_GetAlgU(mcp),
-      [](void *r, int i, char *b, int n) { return MCP_VariableName(static_cast<MCP *>(r), i, b, n); },
+      [](void *r, int i, char *b, int n) {
+        return MCP_VariableName(static_cast<MCP *>(r), i, b, n);
+      },
       [](void *r, int i, char *b, int n) {
         return MCP_ConstraintName(static_cast<MCP *>(r), i, b, n);
       },
@@ -402,6 +399,35 @@ TEST_F(StatisticsTest, MisuseEndsTheProcess) {
     SCOPED_TRACE(c.name);
     EXPECT_ZARN_ERROR(c.call(), "MCP", c.op, c.msg);
   }
+}
+
+class StatisticsEmpty : public zarn_test::ZarnTest {};
+
+// A problem that started empty has no index to name: the lines print an
+// empty name instead of asking the record for variable 0.
+TEST_F(StatisticsEmpty, EmptyProblemPrintsEmptyNames) {
+  Host h = Host::linear({}, {});
+  MCPHandle mcp(MCP_Create(0, 0));
+  h.install(mcp);
+  ASSERT_EQ(MCP_Start(mcp), 1);
+  DV x = sparse_test::vec({});
+  EV e(Evaluation_Create(1, 1));
+  sink.clear();
+  MCP_Point_Statistics(mcp, x, e, OUTPUT_LOG);
+  EXPECT_EQ(sink.log(),
+            "Maximum of X. . . . . . . . . .  0.0000e+00 var: ()\n"
+            "Maximum of F. . . . . . . . . .  0.0000e+00 eqn: ()\n"
+            "Maximum of Grad F . . . . . . .  0.0000e+00 eqn: ()\n" +
+                kIndent + "var: ()\n");
+  sink.clear();
+  MCP_Residual_Statistics(mcp, x, e, OUTPUT_LOG);
+  EXPECT_EQ(sink.log(),
+            "Inf-Norm of Complementarity . .  0.0000e+00 eqn: ()\n"
+            "Inf-Norm of Normal Map. . . . .  0.0000e+00 eqn: ()\n"
+            "Inf-Norm of Minimum Map . . . .  0.0000e+00 eqn: ()\n"
+            "Inf-Norm of Fischer Function. .  0.0000e+00 eqn: ()\n"
+            "Inf-Norm of Grad Fischer Fcn. .  0.0000e+00 eqn: ()\n"
+            "Two-Norm of Grad Fischer Fcn. .  0.0000e+00\n");
 }
 
 }  // namespace
