@@ -32,7 +32,7 @@ using zarn::mcp_site;
 namespace {
 
 constexpr double kSmall = 1e-6;  // zero lines and degeneracy
-constexpr int kListingChannels = OUTPUT_LOG | OUTPUT_STATUS;
+constexpr int kLogAndStatus = OUTPUT_LOG | OUTPUT_STATUS;  // point listings and exit message
 
 // The mode of a block switched by option o.
 int block_mode(zarn::CommonOption o, int mode) {
@@ -188,7 +188,7 @@ void report_degeneracy(const ReportProblem &p, DenseVector *x, DenseVector *F, i
 void report_initial(const ReportProblem &p, DenseVector *x, Evaluation *eval, int mode,
                     int *printed) {
   *printed = 0;
-  const int lm = mode & kListingChannels;
+  const int lm = mode & kLogAndStatus;
   if (common_bool(kCommon_output_initial_point) && lm) {
     Output_Printf(lm, "\nINITIAL POINT:\n");
     listing(x, eval, p.l, p.u, lm);
@@ -241,7 +241,7 @@ void report_final(const ReportProblem &p, DenseVector *x, Evaluation *eval, int 
     report_degeneracy(p, x, eval->f, m);
     note(p, printed, m, mode);
   }
-  const int lm = mode & kListingChannels;
+  const int lm = mode & kLogAndStatus;
   if (lm) {
     report_exit(code, lm);
     note(p, printed, lm, mode);
