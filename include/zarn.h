@@ -38,6 +38,7 @@
 #include "zarn/Lemke.h"
 #include "zarn/Search.h"
 #include "zarn/Crash.h"
+#include "zarn/NMS.h"
 #include "zarn/Zarn.h"
 
 #endif
