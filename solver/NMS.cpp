@@ -176,7 +176,6 @@ NMS *instance(const char *op) {
 
 namespace zarn {
 
-int nms_merit_kind() { return merit_selector; }
 int nms_watchdog_returns() { return watchdog_returns; }
 
 void NMS_Initialize(MCP *mcp, LCP *lcp, SolveInfo *, DenseVector *x, DenseVector *xnm,

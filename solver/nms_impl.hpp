@@ -70,9 +70,7 @@ int NMS_MStep(MCP *mcp, LCP *lcp, SolveInfo *info, DenseVector *x, DenseVector *
 int NMS_DStep(MCP *mcp, LCP *lcp, SolveInfo *info, DenseVector *x, DenseVector *xnm,
               Evaluation *eval, int *k, int defined, double merit_newton);
 
-// The merit selector of the current call and the watchdog returns since
-// the last initialisation.
-int nms_merit_kind();
+// Watchdog returns since the last initialisation.
 int nms_watchdog_returns();
 
 }  // namespace zarn
