@@ -1,1 +1,0 @@
-// Placeholder until the sparse LU layer lands.
