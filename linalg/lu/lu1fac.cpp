@@ -15,8 +15,17 @@
 // examined until luparm(3) of them have been seen and a candidate is known,
 // or no unexamined entry can beat the best cost (r-1)(c-1). A candidate
 // satisfies |a_ij| >= max|column j| / parmlu(1) (and the row bound for rook
-// pivoting), so |L| <= parmlu(1). Column maxima are cached until the column
-// changes.
+// pivoting), so |L| <= parmlu(1). Each column's largest entry is kept as an
+// upper bound (a step raises it by the step's largest multiplier times the
+// pivot row's entry); a bound is only made exact when it rejects a
+// candidate, which keeps the search from reading whole columns.
+//
+// Column patterns keep rows that have since become pivot rows; they are
+// skipped (a row is active while it is outside the prefix of ip) and
+// squeezed out whenever a pattern is read, so the true counts live apart.
+// Scratch while factorising: the reserve (column bounds, hit stamps, slot
+// lists) and a second block of max(m, n) slots below it (the pivot row
+// spread by column, the true column counts), given back at the end.
 //
 // Rank: a column whose largest active entry is <= parmlu(4), or <= parmlu(5)
 // times the largest entry of its column of U so far (kept in w), or which
@@ -68,8 +77,17 @@ class Factorizer {
   Search search(bool rows, int &r, int &c);
   bool examine_column(int j, int cnt, Best &b);
   bool examine_row(int i, int cnt, Best &b);
-  double column_max(int j) const;
+  double exact_max(int j, bool keep_slots);
+  void squeeze_pattern(int j);
   void flag_column(int j);
+  bool active(int i) const { return ipinv_[i] >= iploc_[0]; }
+  int next_stamp() {
+    if (stamp_id_ == INT_MAX) {
+      for (int j = 0; j < n_; ++j) stamp_[j] = 0;
+      stamp_id_ = 0;
+    }
+    return ++stamp_id_;
+  }
   bool eliminate(int r, int c);
   bool update_row(int i, int r, int c, double d, int nr, int ncc);
   bool dense();
@@ -171,11 +189,15 @@ class Factorizer {
 
   int maxcol_ = 5;
   bool rook_ = false, complete_ = false;
-  int reserve_ = 0, work_ = 0;
+  int reserve_ = 0, work_ = 0, scratch_ = 0;
   int lrow_ = 0, lcol_ = 0, eta_end_ = 0, pending_ = 0;
-  double *colmax_ = nullptr;  // per column; < 0 when not known
-  int *cmap_ = nullptr;       // per column: offset in the pivot row, 0 if absent
-  int *spare_ = nullptr;      // slot list for one column
+  double *colmax_ = nullptr;  // per column: > 0 exact largest |entry|, < 0 minus a bound
+  double *colval_ = nullptr;  // per column: the pivot row's entry, 0 if none
+  int *stamp_ = nullptr;      // per column: last row update that met it
+  int *count_ = nullptr;      // per column: active entries
+  int *spare_ = nullptr;      // slot or row list for one column
+  int stamp_id_ = 0;
+  double lmax_ = 0.0;  // largest multiplier of the current step
   long long nact_ = 0;        // entries of the active matrix
   int nu_ = 0, nl_ = 0, npiv_ = 0, ndep_ = 0, compressions_ = 0;
   long long peak_ = 0, max_move_ = 0, request_ = 0;
@@ -193,20 +215,29 @@ int Factorizer::run() {
   }
   const int nnz = load();
   work_ = lena_ - reserve_;
-  if (work_ < nnz) {
-    slot(luparm_, lu::kMinLength) = std::max(lena_ + 1, 2 * nnz + reserve_);
+  scratch_ = work_ - reserve_;
+  if (scratch_ < nnz) {
+    slot(luparm_, lu::kMinLength) = std::max(lena_ + 1, 2 * nnz + 2 * reserve_);
     return 7;
   }
   lrow_ = lcol_ = nnz;
-  eta_end_ = work_;
+  eta_end_ = scratch_;
   nact_ = nnz;
   colmax_ = a_ + work_;
-  cmap_ = indr_ + work_;
+  stamp_ = indr_ + work_;
   spare_ = indc_ + work_;
+  colval_ = a_ + scratch_;
+  count_ = indc_ + scratch_;
   for (int j = 0; j < n_; ++j) {
-    colmax_[j] = -1.0;
-    cmap_[j] = 0;
+    colmax_[j] = 0.0;
+    colval_[j] = 0.0;
+    stamp_[j] = 0;
+    count_[j] = lenc_[j];
     w_[j] = 0.0;
+  }
+  for (int t = 0; t < nnz; ++t) {
+    const int j = indr_[t] - 1;
+    colmax_[j] = std::max(colmax_[j], std::fabs(a_[t]));
   }
   build_lists();
   peak_ = nnz;
@@ -228,7 +259,7 @@ int Factorizer::run() {
     peak_ = std::max(peak_, nact_ + nu_ + nl_);
   }
   if (failed_) {
-    const long long need = static_cast<long long>(reserve_) + nl_ + nu_ + 3 * nact_ + request_;
+    const long long need = 2LL * reserve_ + nl_ + nu_ + 3 * nact_ + request_;
     const long long grown = static_cast<long long>(lena_) + lena_ / 2 + 1;
     slot(luparm_, lu::kMinLength) = static_cast<int>(std::min<long long>(
         INT_MAX, std::max(need, grown)));
@@ -376,46 +407,69 @@ done:
   return Search::kPivot;
 }
 
-double Factorizer::column_max(int j) const {
+// Squeezes rows that are no longer active out of column j's pattern.
+void Factorizer::squeeze_pattern(int j) {
+  const int s0 = locc_[j] - 1, len = lenc_[j];
+  int keep = 0;
+  for (int k = 0; k < len; ++k) {
+    const int i = indc_[s0 + k] - 1;
+    if (active(i)) indc_[s0 + keep++] = i + 1;
+  }
+  for (int k = keep; k < len; ++k) indc_[s0 + k] = 0;
+  lenc_[j] = keep;
+}
+
+// The exact largest |entry| of column j (pattern squeezed first); with
+// keep_slots the slot of each entry in its row goes to spare.
+double Factorizer::exact_max(int j, bool keep_slots) {
+  squeeze_pattern(j);
+  const int s0 = locc_[j] - 1, len = lenc_[j];
   double amax = 0.0;
-  for (int k = locc_[j] - 1, end = k + lenc_[j]; k < end; ++k)
-    amax = std::max(amax, std::fabs(a_[find_in_row(indc_[k] - 1, j)]));
+  for (int k = 0; k < len; ++k) {
+    const int t = find_in_row(indc_[s0 + k] - 1, j);
+    if (keep_slots) spare_[k] = t;
+    amax = std::max(amax, std::fabs(a_[t]));
+  }
+  colmax_[j] = amax;
   return amax;
 }
 
-// False when the column turned out dependent (and was removed).
+// False when the column turned out dependent (and was removed). A bound
+// that rejects an entry is replaced by the exact maximum and the column
+// looked at again.
 bool Factorizer::examine_column(int j, int cnt, Best &b) {
-  const int s0 = locc_[j] - 1;
-  double amax = colmax_[j];
-  const bool fresh = amax < 0.0;
-  if (fresh) {
-    amax = 0.0;
-    for (int k = 0; k < cnt; ++k) {
-      const int t = find_in_row(indc_[s0 + k] - 1, j);
-      spare_[k] = t;
-      amax = std::max(amax, std::fabs(a_[t]));
-    }
+  squeeze_pattern(j);
+  bool exact = colmax_[j] > 0.0, slots = false;
+  for (;;) {
+    const double amax = std::fabs(colmax_[j]);
     if (lu::negligible(tol_, amax, w_[j])) {
       flag_column(j);
       return false;
     }
-    colmax_[j] = amax;
+    const int s0 = locc_[j] - 1;
+    const double thresh = amax / tol_.ltol;
+    const double umax = std::max(w_[j], amax);
+    bool rejected = false;
+    for (int k = 0; k < cnt; ++k) {
+      const int i = indc_[s0 + k] - 1;
+      const long long cost = static_cast<long long>(lenr_[i] - 1) * (cnt - 1);
+      if (cost > b.cost) continue;
+      double rmax = 0.0;
+      const int t = rook_ ? find_with_max(i, j, rmax) : (slots ? spare_[k] : find_in_row(i, j));
+      const double mag = std::fabs(a_[t]);
+      if (mag < thresh) {
+        rejected = true;
+        continue;
+      }
+      if (lu::negligible(tol_, mag, umax)) continue;
+      if (rook_ && mag < rmax / tol_.ltol) continue;
+      const double ratio = mag / amax;
+      if (cost < b.cost || ratio > b.ratio) b = Best{cost, ratio, i, j};
+    }
+    if (!rejected || exact) return true;
+    exact_max(j, true);
+    exact = slots = true;
   }
-  const double thresh = amax / tol_.ltol;
-  const double umax = std::max(w_[j], amax);
-  for (int k = 0; k < cnt; ++k) {
-    const int i = indc_[s0 + k] - 1;
-    const long long cost = static_cast<long long>(lenr_[i] - 1) * (cnt - 1);
-    if (cost > b.cost) continue;
-    double rmax = 0.0;
-    const int t = rook_ ? find_with_max(i, j, rmax) : (fresh ? spare_[k] : find_in_row(i, j));
-    const double mag = std::fabs(a_[t]);
-    if (mag < thresh || lu::negligible(tol_, mag, umax)) continue;
-    if (rook_ && mag < rmax / tol_.ltol) continue;
-    const double ratio = mag / amax;
-    if (cost < b.cost || ratio > b.ratio) b = Best{cost, ratio, i, j};
-  }
-  return true;
 }
 
 bool Factorizer::examine_row(int i, int cnt, Best &b) {
@@ -425,18 +479,15 @@ bool Factorizer::examine_row(int i, int cnt, Best &b) {
     for (int t = s0; t < s0 + cnt; ++t) rmax = std::max(rmax, std::fabs(a_[t]));
   for (int t = s0; t < s0 + cnt; ++t) {
     const int j = indr_[t] - 1;
-    const long long cost = static_cast<long long>(cnt - 1) * (lenc_[j] - 1);
+    const long long cost = static_cast<long long>(cnt - 1) * (count_[j] - 1);
     if (cost > b.cost) continue;
-    double amax = colmax_[j];
-    if (amax < 0.0) {
-      amax = column_max(j);
-      if (lu::negligible(tol_, amax, w_[j])) {
-        flag_column(j);
-        return false;
-      }
-      colmax_[j] = amax;
-    }
     const double mag = std::fabs(a_[t]);
+    double amax = std::fabs(colmax_[j]);
+    if (mag < amax / tol_.ltol && colmax_[j] < 0.0) amax = exact_max(j, false);
+    if (lu::negligible(tol_, amax, w_[j])) {
+      flag_column(j);
+      return false;
+    }
     if (mag < amax / tol_.ltol || lu::negligible(tol_, mag, std::max(w_[j], amax))) continue;
     if (rook_ && mag < rmax / tol_.ltol) continue;
     const double ratio = mag / amax;
@@ -447,6 +498,7 @@ bool Factorizer::examine_row(int i, int cnt, Best &b) {
 
 // Drops what is left of column j and marks it dependent.
 void Factorizer::flag_column(int j) {
+  squeeze_pattern(j);
   const int s0 = locc_[j] - 1, len = lenc_[j];
   for (int k = 0; k < len; ++k) {
     const int i = indc_[s0 + k] - 1;
@@ -455,10 +507,10 @@ void Factorizer::flag_column(int j) {
     row_move(i, lenr_[i] + 1, lenr_[i]);
     indc_[s0 + k] = 0;
   }
-  col_move(j, len, 0);
+  col_move(j, count_[j], 0);
   lenc_[j] = 0;
+  count_[j] = 0;
   w_[j] = -1.0;
-  colmax_[j] = -1.0;
   ++ndep_;
 }
 
@@ -477,10 +529,11 @@ void Factorizer::col_remove(int j, int i) {
   indc_[k] = indc_[last];
   indc_[last] = 0;
   --lenc_[j];
+  --count_[j];
 }
 
 bool Factorizer::eliminate(int r, int c) {
-  const int nr = lenr_[r], ncc = lenc_[c];
+  const int nr = lenr_[r], ncc = count_[c];
   if (!eta_room(ncc - 1)) return false;
   pending_ = ncc - 1;
   row_move(r, nr, 0);
@@ -491,22 +544,38 @@ bool Factorizer::eliminate(int r, int c) {
     std::swap(indr_[s0], indr_[sd]);
   }
   const double d = a_[locr_[r] - 1];
-  for (int off = 1; off < nr; ++off) cmap_[indr_[locr_[r] - 1 + off] - 1] = off;
-  // col_append may move column c's pattern, so it is read afresh each time.
-  for (int k = 0; k < lenc_[c]; ++k) {
-    const int i = indc_[locc_[c] - 1 + k] - 1;
-    if (i != r && !update_row(i, r, c, d, nr, ncc)) return false;
+  for (int t = locr_[r], end = locr_[r] - 1 + nr; t < end; ++t) colval_[indr_[t] - 1] = a_[t];
+  // The rows to update, listed apart: patterns may be squeezed meanwhile.
+  int nrows = 0;
+  lmax_ = 0.0;
+  for (int k = locc_[c] - 1, end = k + lenc_[c]; k < end; ++k) {
+    const int i = indc_[k] - 1;
+    if (active(i)) spare_[nrows++] = i;
+    indc_[k] = 0;
+  }
+  lenc_[c] = 0;
+  count_[c] = 0;
+  for (int k = 0; k < nrows; ++k) {
+    if (k + 1 < nrows) {
+      const int next = locr_[spare_[k + 1]] - 1;
+      __builtin_prefetch(indr_ + next);
+      __builtin_prefetch(a_ + next);
+    }
+    if (!update_row(spare_[k], r, c, d, nr, ncc)) return false;
   }
   pending_ = 0;
-  for (int off = 1; off < nr; ++off) {
-    const int t = locr_[r] - 1 + off;
+  // Row r leaves the active matrix; the patterns forget it lazily.
+  // |a_ij - l_i u_rj| <= |a_ij| + lmax |u_rj| bounds every new value of
+  // column j, fill included.
+  for (int t = locr_[r], end = locr_[r] - 1 + nr; t < end; ++t) {
     const int j = indr_[t] - 1;
-    cmap_[j] = 0;
-    colmax_[j] = -1.0;
-    col_remove(j, r);
-    const int after = lenc_[j];
+    colval_[j] = 0.0;
+    colmax_[j] = -(std::fabs(colmax_[j]) + lmax_ * std::fabs(a_[t]));
+    const int after = --count_[j];
     if (after == 0) {
       col_move(j, 1, 0);
+      for (int k = locc_[j] - 1, e = k + lenc_[j]; k < e; ++k) indc_[k] = 0;
+      lenc_[j] = 0;
       w_[j] = -1.0;
       ++ndep_;
       continue;
@@ -514,9 +583,6 @@ bool Factorizer::eliminate(int r, int c) {
     col_recount(j, after + 1, after);
     w_[j] = std::max(w_[j], std::fabs(a_[t]));
   }
-  for (int k = locc_[c] - 1, end = k + lenc_[c]; k < end; ++k) indc_[k] = 0;
-  lenc_[c] = 0;
-  colmax_[c] = -1.0;
   w_[c] = 1.0;
   nact_ -= nr;
   nu_ += nr;
@@ -525,8 +591,9 @@ bool Factorizer::eliminate(int r, int c) {
   return true;
 }
 
-// Row i -= (a_ic / d) * row r; the pivot row's columns are mapped by cmap,
-// a hit is marked by negating the map and undone in the fill pass.
+// Row i -= (a_ic / d) * row r. colval spreads the pivot row by column, so
+// the pass over row i needs no branch per entry; the stamp tells the fill
+// pass which of the pivot row's columns row i already had.
 bool Factorizer::update_row(int i, int r, int c, double d, int nr, int ncc) {
   const int oldlen = lenr_[i];
   int s = locr_[i] - 1, len = oldlen;
@@ -543,49 +610,59 @@ bool Factorizer::update_row(int i, int r, int c, double d, int nr, int ncc) {
     row_move(i, oldlen, len);
     return true;
   }
+  const int id = next_stamp();
+  const double drop = tol_.drop;
   int hits = 0;
-  const int sr = locr_[r] - 1;
-  for (int t = s; t < s + len;) {
+  bool small = false;
+  lmax_ = std::max(lmax_, std::fabs(l));
+  // Entries outside the pivot row meet u = 0 and keep their value exactly.
+  for (int t = s; t < s + len; ++t) {
     const int j = indr_[t] - 1;
-    const int off = cmap_[j];
-    if (off > 0) {
-      ++hits;
-      cmap_[j] = -off;
-      const double val = a_[t] - l * a_[sr + off];
-      if (std::fabs(val) <= tol_.drop) {
-        --len;
-        a_[t] = a_[s + len];
-        indr_[t] = indr_[s + len];
-        indr_[s + len] = 0;
-        --nact_;
-        col_remove(j, i);
-        col_recount(j, lenc_[j] + 1, lenc_[j]);
+    const double u = colval_[j];
+    stamp_[j] = id;
+    const double val = a_[t] - l * u;
+    a_[t] = val;
+    hits += u != 0.0;
+    small |= std::fabs(val) <= drop;
+  }
+  if (small) {
+    // Cancellation: drop what fell to the tolerance.
+    for (int t = s; t < s + len;) {
+      if (std::fabs(a_[t]) > tol_.drop) {
+        ++t;
         continue;
       }
-      a_[t] = val;
+      const int j = indr_[t] - 1;
+      --len;
+      a_[t] = a_[s + len];
+      indr_[t] = indr_[s + len];
+      indr_[s + len] = 0;
+      --nact_;
+      col_remove(j, i);
+      col_recount(j, count_[j] + 1, count_[j]);
     }
-    ++t;
   }
   lenr_[i] = len;
   const int nfill = (nr - 1) - hits;
-  if (nfill > 0 && !row_room(i, nfill)) return false;
-  s = locr_[i] - 1;
-  const int sr2 = locr_[r] - 1;  // rows may have been compressed
-  for (int off = 1; off < nr; ++off) {
-    const int j = indr_[sr2 + off] - 1;
-    if (cmap_[j] < 0) {
-      cmap_[j] = -cmap_[j];
-      continue;
+  if (nfill > 0) {
+    if (!row_room(i, nfill)) return false;
+    s = locr_[i] - 1;
+    const int sr = locr_[r] - 1;  // rows may have been compressed
+    for (int off = 1; off < nr; ++off) {
+      const int j = indr_[sr + off] - 1;
+      if (stamp_[j] == id) continue;
+      const double val = -l * a_[sr + off];
+      const double mag = std::fabs(val);
+      if (mag <= tol_.drop) continue;
+      a_[s + len] = val;
+      indr_[s + len] = j + 1;
+      ++len;
+      ++nact_;
+      lenr_[i] = len;
+      if (!col_append(j, i, ncc)) return false;
+      ++count_[j];
+      col_recount(j, count_[j] - 1, count_[j]);
     }
-    const double val = -l * a_[sr2 + off];
-    if (std::fabs(val) <= tol_.drop) continue;
-    a_[s + len] = val;
-    indr_[s + len] = j + 1;
-    ++len;
-    ++nact_;
-    lenr_[i] = len;
-    if (!col_append(j, i, ncc)) return false;
-    col_recount(j, lenc_[j] - 1, lenc_[j]);
   }
   lenr_[i] = len;
   push_eta(l, i, r);
@@ -635,22 +712,22 @@ bool Factorizer::row_room(int i, int extra) {
 // Appends row i to column j's pattern; a column that has to move takes
 // `reserve` spare slots along, enough for the rest of the step's fill.
 bool Factorizer::col_append(int j, int i, int reserve) {
-  int s = locc_[j] - 1;
-  const int len = lenc_[j];
+  int s = locc_[j] - 1, len = lenc_[j];
   int end = s + len;
   if (end < lcol_ && indc_[end] == 0) {
   } else if (end == lcol_ && lcol_ < limit()) {
     ++lcol_;
   } else {
-    int need = len + 1 + reserve;
-    if (lcol_ + need > limit()) {
-      compress_cols();
-      if (lcol_ + need > limit()) need = len + 1;
-      if (lcol_ + need > limit()) {
-        fail(need);
-        return false;
-      }
+    if (lcol_ + len + 1 + reserve > limit()) {
+      compress_cols();  // may squeeze this pattern too
       s = locc_[j] - 1;
+      len = lenc_[j];
+    }
+    int need = len + 1 + reserve;
+    if (lcol_ + need > limit()) need = len + 1;
+    if (lcol_ + need > limit()) {
+      fail(need);
+      return false;
     }
     const int dest = lcol_;
     std::memcpy(indc_ + dest, indc_ + s, sizeof(int) * len);
@@ -708,6 +785,8 @@ void Factorizer::compress_rows() {
   ++compressions_;
 }
 
+// As compress_rows, for the column patterns; rows no longer active are
+// left behind.
 void Factorizer::compress_cols() {
   for (int j = 0; j < n_; ++j) {
     if (lenc_[j] == 0) continue;
@@ -722,11 +801,15 @@ void Factorizer::compress_cols() {
       continue;
     }
     const int j = -indc_[t] - 1, len = lenc_[j];
-    const int first = locc_[j];
-    std::memmove(indc_ + dest, indc_ + t, sizeof(int) * len);
-    indc_[dest] = first;
+    indc_[t] = locc_[j];
     locc_[j] = dest + 1;
-    dest += len;
+    int keep = 0;
+    for (int k = 0; k < len; ++k) {
+      const int i = indc_[t + k] - 1;
+      if (active(i)) indc_[dest + keep++] = i + 1;
+    }
+    lenc_[j] = keep;
+    dest += keep;
     t += len;
   }
   lcol_ = dest;
@@ -874,6 +957,12 @@ void Factorizer::finish() {
   }
   std::memcpy(iq_ + npc, iqinv_, sizeof(int) * ndep);
 
+  // The scratch block goes back to the etas.
+  std::memmove(a_ + eta_end_ + reserve_, a_ + eta_end_, sizeof(double) * nl_);
+  std::memmove(indc_ + eta_end_ + reserve_, indc_ + eta_end_, sizeof(int) * nl_);
+  std::memmove(indr_ + eta_end_ + reserve_, indr_ + eta_end_, sizeof(int) * nl_);
+  eta_end_ += reserve_;
+
   if (eta_end_ - lrow_ >= nu_) {
     int dest = lrow_;
     for (int k = 0; k < rank; ++k) {
@@ -908,7 +997,7 @@ void Factorizer::finish() {
   // What the run needed at its fullest: live entries, the reserve and the
   // largest move; never more than it was given.
   const long long minlen =
-      std::max<long long>(nelem_, peak_ + reserve_ + max_move_ + 1);
+      std::max<long long>(nelem_, peak_ + 2LL * reserve_ + max_move_ + 1);
   slot(luparm_, lu::kMinLength) = static_cast<int>(std::min<long long>(lena_, minlen));
   slot(luparm_, lu::kNumSingular) = n_ - rank;
   slot(luparm_, lu::kRank) = rank;
