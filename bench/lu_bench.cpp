@@ -53,8 +53,14 @@ struct Problem {
     std::sort(order.begin(), order.end(), [&](int x, int y) {
       return col[x] != col[y] ? col[x] < col[y] : row[x] < row[y];
     });
+    // The comparators want no duplicates: they are summed here.
     ap.assign(n + 1, 0);
-    for (int k : order) {
+    for (size_t q = 0; q < order.size(); ++q) {
+      const int k = order[q];
+      if (q > 0 && row[order[q - 1]] == row[k] && col[order[q - 1]] == col[k]) {
+        ax.back() += val[k];
+        continue;
+      }
       ++ap[col[k]];
       ai.push_back(row[k] - 1);
       ax.push_back(val[k]);
@@ -268,6 +274,10 @@ void BM_KluFactor(benchmark::State &state) {
     klu_numeric *num = klu_factor(const_cast<int *>(p.ap.data()), const_cast<int *>(p.ai.data()),
                                   const_cast<double *>(p.ax.data()), sym, &common);
     state.SetIterationTime(seconds_since(t0));
+    if (num == nullptr) {
+      state.SkipWithError("klu_factor failed");
+      break;
+    }
     // L without its unit diagonal, U with its diagonal, and the entries off
     // the diagonal blocks.
     fill = static_cast<double>(num->lnz) + num->unz + num->nzoff - p.n;

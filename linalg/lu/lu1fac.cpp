@@ -112,10 +112,19 @@ class Factorizer {
     indr_[eta_end_] = source + 1;
     ++nl_;
   }
+  // Rows are long in the later steps: eight slots at a time, a loop the
+  // compiler turns into vector compares.
   int find_in_row(int i, int j) const {
-    int t = locr_[i] - 1;
-    while (indr_[t] != j + 1) ++t;
-    return t;
+    const int *p = indr_ + (locr_[i] - 1);
+    const int key = j + 1, len = lenr_[i];
+    int t = 0;
+    for (; t + 8 <= len; t += 8) {
+      int hit = 0;
+      for (int k = 0; k < 8; ++k) hit |= p[t + k] == key;
+      if (hit) break;
+    }
+    while (p[t] != key) ++t;
+    return locr_[i] - 1 + t;
   }
   int find_with_max(int i, int j, double &rmax) const {
     int found = -1;
@@ -458,7 +467,7 @@ bool Factorizer::examine_column(int j, int cnt, Best &b) {
       const int t = rook_ ? find_with_max(i, j, rmax) : (slots ? spare_[k] : find_in_row(i, j));
       const double mag = std::fabs(a_[t]);
       if (mag < thresh) {
-        rejected = true;
+        rejected |= cost < b.cost;  // worth an exact maximum only if it would win
         continue;
       }
       if (lu::negligible(tol_, mag, umax)) continue;
@@ -483,7 +492,7 @@ bool Factorizer::examine_row(int i, int cnt, Best &b) {
     if (cost > b.cost) continue;
     const double mag = std::fabs(a_[t]);
     double amax = std::fabs(colmax_[j]);
-    if (mag < amax / tol_.ltol && colmax_[j] < 0.0) amax = exact_max(j, false);
+    if (mag < amax / tol_.ltol && colmax_[j] < 0.0 && cost < b.cost) amax = exact_max(j, false);
     if (lu::negligible(tol_, amax, w_[j])) {
       flag_column(j);
       return false;
