@@ -429,6 +429,38 @@ TEST(LuFactor, StorageTooSmallThenRetry) {
   EXPECT_LT(lu_test::relative_residual(B, tight.solve(b), b), kTight);
 }
 
+// In each 2x2 block [[eps, 1], [1, 1]] the eps is the one pivot of least
+// Markowitz cost (its row and column are the short ones); taking it would
+// grow the factors by 1e10 and lose ten digits. The threshold refuses it.
+TEST(LuFactor, ThresholdRefusesTinyPivots) {
+  for (int pt = 0; pt <= 3; ++pt) {
+    SCOPED_TRACE(pt);
+    const int n = 60;
+    Triplets t;
+    t.m = t.n = n;
+    for (int i = 1; i < n; i += 2) {
+      const int far = 1 + (i + 2) % n, farther = 1 + (i + 4) % n;
+      t.add(i, i, 1e-10);
+      t.add(i + 1, i, 1.0);
+      t.add(i, i + 1, 1.0);
+      t.add(i + 1, i + 1, 1.0);
+      t.add(far, i + 1, 0.1);  // the second column and row are longer
+      t.add(farther, i + 1, 0.1);
+      t.add(i + 1, far, 0.1);
+      t.add(i + 1, farther, 0.1);
+    }
+    const Dense B(t);
+    ASSERT_EQ(B.rank(1e-12), n);
+    Lu lu(n, n, 4000);
+    lu.lp(6) = pt;
+    ASSERT_EQ(lu.factor(t), 0);
+    for (double l : lu.multipliers()) EXPECT_LE(std::fabs(l), lu.pp(1));
+    const std::vector<double> x0 = lu_test::random_vector(n, 71);
+    const std::vector<double> x = lu.solve(B.times(x0));
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], x0[i], 1e-12);
+  }
+}
+
 // Values at or below parmlu(3) in a solve count as zero.
 TEST(LuFactor, SolveDropsTinyValues) {
   const Triplets t = from_rows(2, 2, {{1, 0}, {1, 1}});
