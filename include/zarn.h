@@ -23,6 +23,7 @@
 
 /* Problem classes */
 #include "zarn/MCP.h"
+#include "zarn/MCP_Statistics.h"
 #include "zarn/Point.h"
 #include "zarn/Residual.h"
 #include "zarn/Scale.h"
@@ -35,6 +36,9 @@
 #include "zarn/SolveInfo.h"
 #include "zarn/Statistics.h"
 #include "zarn/Lemke.h"
+#include "zarn/Search.h"
+#include "zarn/Crash.h"
+#include "zarn/NMS.h"
 #include "zarn/Zarn.h"
 
 #endif

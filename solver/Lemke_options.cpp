@@ -39,6 +39,31 @@ OptionGroup lemke_group = {LEMKE_OPTION_COUNT, 4, lemke_options, Lemke_DefaultOp
                            Lemke_CommonOptionChanged};
 
 }  // namespace
+// The working rows of the expand and adaptive rules, which every call of
+// the pivotal method starts afresh from the rules' settings.
+void lemke_reset_expand() {
+  Option *o = lemke_options;
+  const double delta = o[kLemke_expand_delta].value;
+  o[kLemke_expand_delta_start].value = o[kLemke_expand_delta_current].value = 0.5 * delta;
+  o[kLemke_expand_delta_end].value = 0.99 * delta;
+  o[kLemke_expand_iteration].ivalue = 0;
+  o[kLemke_expand_tau].value =
+      (o[kLemke_expand_delta_end].value - o[kLemke_expand_delta_start].value) /
+      o[kLemke_expand_maximum_iterations].ivalue;
+}
+
+void lemke_reset_adaptive() {
+  Option *o = lemke_options;
+  o[kLemke_adaptive_delta_current].value = o[kLemke_adaptive_delta_high].value;
+  o[kLemke_adaptive_iteration].ivalue = 0;
+  o[kLemke_adaptive_tau_high].value =
+      (o[kLemke_adaptive_delta_break].value - o[kLemke_adaptive_delta_high].value) /
+      o[kLemke_adaptive_iterations_high].ivalue;
+  o[kLemke_adaptive_tau_low].value =
+      (o[kLemke_adaptive_delta_low].value - o[kLemke_adaptive_delta_break].value) /
+      o[kLemke_adaptive_iterations_low].ivalue;
+}
+
 }  // namespace zarn
 
 extern "C" {
@@ -52,20 +77,8 @@ void Lemke_DefaultOptions(void) {
 #define ZARN_OPTION(name, type, shown, dflt) set_default(lemke_options[i++], ZARN_TYPE_##type, (dflt));
 #include "solver/lemke_options.def"
 #undef ZARN_OPTION
-  Option *o = lemke_options;
-  const double delta = o[kLemke_expand_delta].value;
-  o[kLemke_expand_delta_start].value = 0.5 * delta;
-  o[kLemke_expand_delta_end].value = 0.99 * delta;
-  o[kLemke_expand_delta_current].value = o[kLemke_expand_delta_start].value;
-  o[kLemke_expand_tau].value =
-      (o[kLemke_expand_delta_end].value - o[kLemke_expand_delta_start].value) /
-      o[kLemke_expand_maximum_iterations].ivalue;
-  o[kLemke_adaptive_tau_high].value =
-      (o[kLemke_adaptive_delta_break].value - o[kLemke_adaptive_delta_high].value) /
-      o[kLemke_adaptive_iterations_high].ivalue;
-  o[kLemke_adaptive_tau_low].value =
-      (o[kLemke_adaptive_delta_low].value - o[kLemke_adaptive_delta_break].value) /
-      o[kLemke_adaptive_iterations_low].ivalue;
+  lemke_reset_expand();
+  lemke_reset_adaptive();
 }
 
 int Lemke_ParsePivotType(const char *text, int *value) {

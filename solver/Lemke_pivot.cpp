@@ -412,26 +412,9 @@ void Lemke_InitPivoting(Lemke_PivotRecord &rec) {
   IDenseVector_Zeros(ws->cycle_count, 4 * n + 1);
   ws->t_best = ws->t_min = infinity();
   ws->t_row = 0;
-  Option *o = lemke_options;
   const int type = lemke_int(kLemke_lemke_pivot_type);
-  if (type == kPivotType_expand) {
-    o[kLemke_expand_delta_start].value = o[kLemke_expand_delta_current].value =
-        0.5 * o[kLemke_expand_delta].value;
-    o[kLemke_expand_delta_end].value = 0.99 * o[kLemke_expand_delta].value;
-    o[kLemke_expand_iteration].ivalue = 0;
-    o[kLemke_expand_tau].value =
-        (o[kLemke_expand_delta_end].value - o[kLemke_expand_delta_start].value) /
-        o[kLemke_expand_maximum_iterations].ivalue;
-  } else if (type == kPivotType_adaptive) {
-    o[kLemke_adaptive_delta_current].value = o[kLemke_adaptive_delta_high].value;
-    o[kLemke_adaptive_iteration].ivalue = 0;
-    o[kLemke_adaptive_tau_high].value =
-        (o[kLemke_adaptive_delta_break].value - o[kLemke_adaptive_delta_high].value) /
-        o[kLemke_adaptive_iterations_high].ivalue;
-    o[kLemke_adaptive_tau_low].value =
-        (o[kLemke_adaptive_delta_low].value - o[kLemke_adaptive_delta_break].value) /
-        o[kLemke_adaptive_iterations_low].ivalue;
-  }
+  if (type == kPivotType_expand) lemke_reset_expand();
+  else if (type == kPivotType_adaptive) lemke_reset_adaptive();
   rec.entering = 4 * n + 1;
   rec.t_before = rec.entering_value = ws->y->array[4 * n];
   rec.t_after = rec.bound_value = -1.0;

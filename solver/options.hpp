@@ -55,6 +55,10 @@ inline int lemke_bool(LemkeOption i) { return lemke_options[i].bvalue; }
 inline int lemke_int(LemkeOption i) { return lemke_options[i].ivalue; }
 inline double lemke_double(LemkeOption i) { return lemke_options[i].value; }
 
+// The per-call working rows of the expand and adaptive pivot rules.
+void lemke_reset_expand();
+void lemke_reset_adaptive();
+
 // An enumeration's words, each in a 32-character slot.
 struct WordList {
   const char (*words)[32];

@@ -1,21 +1,83 @@
-// The sparse LU layer's three routines, in the calling convention the Basis
-// uses: every argument by reference, arrays passed by their first element,
-// index values 1-based, luparm/parmlu numbered from 1.
+// The sparse LU layer: factorise a sparse m x n matrix B given as triplets
+// (lu1fac), solve with B or B' (lu6sol), and replace one column of B by
+// updating the factors (lu8rpc).
+//
+// Calling convention: every argument by pointer, arrays passed as pointers to
+// their first element (element (1) at [0]), index values stored 1-based.
+// luparm holds 30 ints and parmlu 30 doubles, entry (k) at [k-1]. The routines
+// allocate nothing: all lasting state lives in a/indc/indr (length lena), ip,
+// iq, lenc, lenr, locc, locr, luparm and parmlu.
+//
+// Inputs read from luparm/parmlu:
+//   luparm(3)  columns (and as many rows) searched per Markowitz pivot
+//   luparm(6)  pivoting: 0 threshold partial; 1 threshold rook (row and column
+//              bounds); 2, 3 rook in the sparse part and complete pivoting in
+//              the dense part; anything else is taken as 0
+//   parmlu(1)  largest |L| multiplier during the factorisation (>= 1)
+//   parmlu(2)  largest multiplier during an update before rows are swapped
+//   parmlu(3)  drop tolerance: entries, fill, multipliers and solve values of
+//              magnitude <= parmlu(3) count as zero
+//   parmlu(4), parmlu(5)  absolute and relative singularity tolerances: a
+//              pivot u is rejected when |u| <= parmlu(4) or |u| <= parmlu(5)
+//              times the largest entry of its column of U
+//   parmlu(7)  density of the active block beyond which only columns are
+//              searched for pivots
+//   parmlu(8)  density beyond which the active block is factorised dense
+// Outputs: luparm(11) number of dependent columns, luparm(13) storage length
+// that suffices, luparm(23)/(24) entries of L and U, luparm(26) storage
+// compressions, parmlu(14) smallest |diagonal of U|, parmlu(20) residual of a
+// solve with singular factors. luparm(10) and (15)-(22), (25), (27) hold the
+// layer's own state and must be left alone between calls.
+//
+// inform: 0 ok; 1 singular (factorisation) or rank-deficient solve; -1 / 1
+// the update made B singular / repaired a singularity; 2 update declined;
+// 3 argument or index out of range; 7 lena too small (luparm(13) > lena says
+// how much would do); 8 the factors are not valid (no successful lu1fac, or
+// an update that ran out of storage part way).
 #pragma once
 
 namespace zarn {
 
-void lu1fac(int *m, int *n, int *nelem, int *lena, int *luparm, double *parmlu, double *a,
-            int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc, int *locr,
-            int *iploc, int *iqloc, int *ipinv, int *iqinv, double *w, int *inform);
-
-void lu6sol(int *mode, int *m, int *n, double *v, double *w, int *lena, int *luparm,
+// Factorises B (m x n, nelem triplets a(k), row indc(k), column indr(k);
+// duplicates are summed) into row-ordered U and column etas L. ip/iq return
+// the pivot rows and columns in pivot order (k = 1..rank), followed by the
+// rows and columns left without a pivot; w(j) > 0 marks a pivoted column,
+// w(j) <= 0 a dependent one. iploc, iqloc, ipinv, iqinv are scratch.
+// Sizes: lenc, locc, iq, iploc, iqinv, w have n entries; lenr, locr, ip,
+// iqloc, ipinv have m. Needs nelem <= lena.
+void lu1fac(const int *m, const int *n, const int *nelem, const int *lena, int *luparm,
             double *parmlu, double *a, int *indc, int *indr, int *ip, int *iq, int *lenc,
-            int *lenr, int *locc, int *locr, int *inform);
+            int *lenr, int *locc, int *locr, int *iploc, int *iqloc, int *ipinv, int *iqinv,
+            double *w, int *inform);
 
-void lu8rpc(int *mode1, int *mode2, int *m, int *n, int *jrep, double *v, double *w, int *lena,
+// mode 5: solves B w = v; v (m) is overwritten by the transformed right-hand
+// side that lu8rpc consumes, w (n) receives the solution.
+// mode 6: solves B' v = w; w (n) is the right-hand side and is destroyed,
+// v (m) receives the solution.
+// With rank-deficient factors the solve uses the nonsingular part (free rows
+// and dependent columns get 0), returns inform 1 and the 1-norm of the
+// unsatisfied part in parmlu(20).
+void lu6sol(const int *mode, const int *m, const int *n, double *v, double *w, const int *lena,
             int *luparm, double *parmlu, double *a, int *indc, int *indr, int *ip, int *iq,
-            int *lenc, int *lenr, int *locc, int *locr, int *inform, double *diag,
-            double *vnorm);
+            int *lenc, int *lenr, int *locc, int *locr, int *inform);
+
+// mode1 = 1, mode2 = 2: replaces column jrep of B by the column whose
+// transformed form v came from the preceding lu6sol mode 5, by updating the
+// factors. v is consumed; w is not touched. Returns the new pivot in diag
+// (0 when the new column is dependent) and the 1-norm of v in vnorm.
+void lu8rpc(const int *mode1, const int *mode2, const int *m, const int *n, const int *jrep,
+            double *v, double *w, const int *lena, int *luparm, double *parmlu, double *a,
+            int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc, int *locr,
+            int *inform, double *diag, double *vnorm);
 
 }  // namespace zarn
+
+// Level-1 BLAS used by the dense part (Fortran calling convention).
+extern "C" {
+double dasum_(const int *n, const double *x, const int *incx);
+void daxpy_(const int *n, const double *alpha, const double *x, const int *incx, double *y,
+            const int *incy);
+void dcopy_(const int *n, const double *x, const int *incx, double *y, const int *incy);
+void dscal_(const int *n, const double *alpha, double *x, const int *incx);
+int idamax_(const int *n, const double *x, const int *incx);
+}

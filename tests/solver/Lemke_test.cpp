@@ -386,7 +386,7 @@ const DegenerateCase kDegenerateCases[] = {
        h.statuses = {2, 3};
      },
      {1, 0}, 10, {1, 1}, 0, 1, {"Artificials: 1\n", "Advanced Lemke Start.\n"}, "a[    1]"},
-    {"artificial at a singular position",
+    {"given basis with a dependent column repaired",
      [](Host &h) {
        h.set_dense({{1, 2}, {-2, 0}}, {-1, 1});
        h.u = {10, 10};
@@ -395,8 +395,7 @@ const DegenerateCase kDegenerateCases[] = {
        h.statuses = {2, 1};
      },
      {1, 1}, 10, {0.5, 0.25}, 1, 0,
-     {"Artificial causes problem.\n",
-      "Lemke: Basis: given basis not invertible.  Generating basis.\n"},
+     {"Lemke: GivenBasis not factored.\n", "Total Artificials       : 1\n"},
      nullptr},
 };
 
@@ -428,13 +427,14 @@ TEST_F(LemkeTest, DegenerateStartsAreRepairedOrReplaced) {
 
 // With fixed factor storage too small for the given basis and the basis
 // from the point, both count as failed (no repair reads a pairing), the
-// slack basis serves, and the first replacement that runs out of storage
-// ends the call as a failed update.
+// slack basis serves, and the first refactorisation after a replacement
+// that runs out of storage ends the call as a failed update.
 TEST_F(LemkeTest, StorageExhaustionIsNeitherRepairedNorSuccess) {
   const int n = 10;
   common_options[kCommon_factorization_elbowroom].value = 0.0;
-  common_options[kCommon_factorization_vectorroom].value = 12.5;
-  Lemke_Create(n, n * n);  // the pool's basis: room for 125 entries
+  common_options[kCommon_factorization_vectorroom].value = 1.0;
+  common_options[kCommon_factorization_update_limit].ivalue = 1;  // every replacement refactorises
+  Lemke_Create(n, n * n);  // the pool's basis: room for M's 100 entries, no fill
   Basis_SetFixedNNZ(CommonWorkspace_Basis(), 1);
   std::vector<std::vector<double>> M(n, std::vector<double>(n, 1.0));
   std::vector<double> q(n);
@@ -451,7 +451,7 @@ TEST_F(LemkeTest, StorageExhaustionIsNeitherRepairedNorSuccess) {
   const Outcome r = solve(h, {1, 1}, OUTPUT_LOG | OUTPUT_STATUS);
   Lemke_Destroy();
   EXPECT_EQ(r.code, 4);
-  EXPECT_EQ(r.info.major_iterations, 2);
+  EXPECT_EQ(r.info.major_iterations, 8);  // the basis outgrows the block at the eighth
   EXPECT_EQ(r.info.lemke_statuses_used, 0);
   for (const char *w : {"Lemke: GivenBasis not factored.\n",
                         "Lemke: Basis: given basis not invertible.  Generating basis.\n",

@@ -1,0 +1,49 @@
+// Statistics reports: the blocks and the initial and final sequences that
+// every problem record prints alike, over a small view of the record (its
+// algorithm size and bounds, its names). Each record's exported reports
+// check their arguments and call these; the MCP's are in MCP_statistics.cpp.
+//
+// The reports borrow vector 1 of the scratch pool for line sums and merit
+// gradients; nothing is kept in it between calls.
+#pragma once
+
+#include "zarn/DenseVector.h"
+#include "zarn/Evaluation.h"
+#include "zarn/SparseMatrix.h"
+
+namespace zarn {
+
+struct ReportProblem {
+  void *record;
+  int size;            // algorithm size: names exist for 1..size
+  DenseVector *l, *u;  // algorithm bounds, size entries each
+  int (*variable_name)(void *record, int i, char *buffer, int length);
+  int (*constraint_name)(void *record, int i, char *buffer, int length);
+  const char *zero_row_label;  // "eqn" or "var", before the row's name
+  bool printed_whole_mode;     // OR the caller's mode, not the part's, into *printed
+  // The residual block after the statistics header; null: the header alone.
+  void (*residual_block)(void *record, DenseVector *x, Evaluation *eval, int mode);
+};
+
+// The initial and final sequences; mode and *printed as the public header
+// says. x, eval (and eval's F and J) have p.size entries and rows.
+void report_initial(const ReportProblem &p, DenseVector *x, Evaluation *eval, int mode,
+                    int *printed);
+void report_final(const ReportProblem &p, DenseVector *x, Evaluation *eval, int code, int mode,
+                  int *printed);
+
+// The blocks without their headers, each on the mode it is given.
+void report_point(const ReportProblem &p, DenseVector *x, Evaluation *eval, int mode);
+void report_jacobian_norm(const ReportProblem &p, SparseMatrix *J, int mode);
+void report_degeneracy(const ReportProblem &p, DenseVector *x, DenseVector *F, int mode);
+
+// The exit message of a termination code, on mode.
+void report_exit(int code, int mode);
+
+// Writes into buffer (256 characters) the name of variable i (row i when
+// row), empty for an index outside 1..p.size; returns buffer.
+char *report_name(const ReportProblem &p, int i, bool row, char *buffer);
+
+constexpr int kReportNameLength = 256;
+
+}  // namespace zarn
