@@ -89,7 +89,7 @@ Host kojima_shindo(const Vec &x0) {
 // The five-firm Nash-Cournot oligopoly of Murphy, Sherali and Soyster
 // (Mathematical Programming 24, 1982), as given by Harker (1988): inverse
 // demand p(Q) = 5000^(1/1.1) Q^(-1/1.1), costs
-// c_i q + b_i/(b_i + 1) L_i^(-1/b_i) q^((b_i + 1)/b_i); F_i = marginal cost
+// c_i q + b_i/(b_i + 1) L_i^(1/b_i) q^((b_i + 1)/b_i); F_i = marginal cost
 // - p(Q) - q_i p'(Q). Solution about (15.4293, 12.4986, 9.6635, 7.1651, 5.1326).
 Host nash_cournot() {
   static const double c[] = {10, 8, 6, 4, 2}, b[] = {1.2, 1.1, 1.0, 0.9, 0.8};
@@ -102,7 +102,7 @@ Host nash_cournot() {
     const double p = scale * std::pow(Q, -1 / gamma), dp = -p / (gamma * Q);
     Vec f(5);
     for (int i = 0; i < 5; ++i)
-      f[i] = c[i] + std::pow(L, -1 / b[i]) * std::pow(q[i], 1 / b[i]) - p - q[i] * dp;
+      f[i] = c[i] + std::pow(L * q[i], 1 / b[i]) - p - q[i] * dp;
     return f;
   };
   h.J = [=](const Vec &q) {
@@ -115,7 +115,7 @@ Host nash_cournot() {
       for (int j = 0; j < 5; ++j) {
         J[i][j] = -dp - q[i] * d2p;
         if (i == j)
-          J[i][j] += -dp + std::pow(L, -1 / b[i]) * (1 / b[i]) * std::pow(q[i], 1 / b[i] - 1);
+          J[i][j] += -dp + std::pow(L, 1 / b[i]) * (1 / b[i]) * std::pow(q[i], 1 / b[i] - 1);
       }
     return J;
   };
@@ -280,6 +280,8 @@ TEST_F(SolveTest, RestartLimitOne) {
 
 TEST_F(SolveTest, LogFrequency) {
   set("output_major_iterations_frequency 2");
+  set("crash_method none");  // no crash log lines to confuse with major ones
+  set("crash_perturb no");
   Host h = josephy({10, 10, 10, 10});
   ASSERT_EQ(solve(h), 1);
   ASSERT_GE(info.major_iterations, 3);
