@@ -1,0 +1,165 @@
+// lemke_bench: sparse LCPs solved by the pivotal method (Lemke_Solve) from
+// its slack start, through an LCP_Interface host.
+//
+//   obstacle/N   membrane over an obstacle, 5-point Laplacian on an N x N
+//                grid (n = N^2), z = u - psi >= 0 (bench_problems.hpp)
+//   pband/n      random sparse P-matrix, 4 off-diagonal entries per column
+//                within a band of 50
+//   prand/n      the same with the entries anywhere in the column
+//
+// Counters per solve: pivots, pivots per second, microseconds per pivot,
+// the shares of the wall time spent in the LU layer's factorisation
+// (lu1fac), solves (lu6sol) and updates (lu8rpc), measured by link-time
+// wrappers around those three routines (lu_timing.hpp; the library is not
+// changed), the factorisation count, the mean nnz(L + U) seen by the
+// solves, the share of active constraints at the solution and the largest
+// complementarity violation.
+//
+// Run: lemke_bench   (one solve per size; the whole run takes a few minutes)
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/bench_problems.hpp"
+#include "bench/lu_timing.hpp"
+#include "zarn.h"
+
+namespace {
+
+using bench::LcpData;
+
+// The LCP_Interface over an LcpData; finish keeps the solution.
+struct LcpHost {
+  const LcpData *d = nullptr;
+  std::vector<double> solution;
+  LCP_Interface record{};
+
+  explicit LcpHost(const LcpData &data) : d(&data) {
+    record.interface_data = this;
+    record.problem_size = [](void *p, int *n, int *nnz) {
+      const LcpData &d = *static_cast<LcpHost *>(p)->d;
+      *n = d.M.n;
+      *nnz = d.M.nnz();
+    };
+    record.bounds = [](void *p, int n, double *x, double *l, double *u) {
+      const LcpData &d = *static_cast<LcpHost *>(p)->d;
+      for (int i = 0; i < n; ++i) {
+        x[i] = d.x0[i];
+        l[i] = d.l[i];
+        u[i] = d.u[i];
+      }
+    };
+    record.get_data = [](void *p, int n, int *nnz, int *col_start, int *col_len, int *row,
+                         double *value, double *q) {
+      const LcpData &d = *static_cast<LcpHost *>(p)->d;
+      for (int j = 0; j < n; ++j) {
+        col_start[j] = d.M.start[j];
+        col_len[j] = d.M.len[j];
+        q[j] = d.q[j];
+      }
+      for (int k = 0; k < d.M.nnz(); ++k) {
+        row[k] = d.M.row[k];
+        value[k] = d.M.val[k];
+      }
+      *nnz = d.M.nnz();
+    };
+    record.finish = [](void *p, double *x) {
+      LcpHost &h = *static_cast<LcpHost *>(p);
+      h.solution.assign(x, x + h.d->M.n);
+    };
+  }
+};
+
+// Options with pivot limits well beyond what the sizes need.
+Options *options() {
+  static Options *opts = [] {
+    Options *o = Options_Create();
+    Zarn_AddOptions(o);
+    Options_Default(o);
+    Options_SetInt(o, "lemke_maximum_iteration_limit", 100000000);
+    Options_SetInt(o, "lemke_size_factor", 1000);
+    return o;
+  }();
+  return opts;
+}
+
+void solve_lcp(benchmark::State &state, const LcpData &d) {
+  options();
+  LcpHost host(d);
+  const int n = d.M.n;
+  int code = 0, pivots = 0;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    LCP_SetInterface(&host.record);
+    LCP *lcp = LCP_Create(n, d.M.nnz());
+    SolveInfo info{};
+    lu_timing::reset();
+    const auto t0 = std::chrono::steady_clock::now();
+    code = Lemke_Solve(lcp, &info);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    pivots = info.major_iterations;
+    LCP_Destroy(lcp);
+  }
+  const lu_timing::Tally &t = lu_timing::tally();
+  int active = 0;
+  for (int i = 0; i < n; ++i) active += host.solution[i] <= d.l[i];
+  auto &c = state.counters;
+  c["n"] = n;
+  c["code"] = code;
+  c["pivots"] = pivots;
+  c["piv/s"] = pivots / seconds;
+  c["us/piv"] = 1e6 * seconds / (pivots > 0 ? pivots : 1);
+  c["active%"] = 100.0 * active / n;
+  c["err"] = bench::lcp_error(d, host.solution);
+  if (lu_timing::active()) {
+    c["fac%"] = 100.0 * t.factor_s / seconds;
+    c["sol%"] = 100.0 * t.solve_s / seconds;
+    c["upd%"] = 100.0 * t.update_s / seconds;
+    c["rest%"] = 100.0 * (seconds - t.factor_s - t.solve_s - t.update_s) / seconds;
+    c["nfac"] = t.factors;
+    c["LU_nnz"] = t.solves > 0 ? t.solve_nnz_sum / t.solves : 0.0;
+    c["ms/fac"] = t.factors > 0 ? 1e3 * t.factor_s / t.factors : 0.0;
+    c["us/sol"] = t.solves > 0 ? 1e6 * t.solve_s / t.solves : 0.0;
+    c["us/upd"] = t.updates > 0 ? 1e6 * t.update_s / t.updates : 0.0;
+  }
+}
+
+void register_all() {
+  // Grid sides: n = 1,024 / 4,900 / 10,000 / 22,500 / 50,176 / 99,856.
+  for (int N : {32, 70, 100, 150, 224, 316}) {
+    const std::string name = "lemke/obstacle/" + std::to_string(N * N);
+    benchmark::RegisterBenchmark(name.c_str(), [N](benchmark::State &s) {
+      const LcpData d = bench::obstacle_lcp(N);
+      solve_lcp(s, d);
+    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+  }
+  for (int n : {1000, 10000, 100000}) {
+    const std::string name = "lemke/pband/" + std::to_string(n);
+    benchmark::RegisterBenchmark(name.c_str(), [n](benchmark::State &s) {
+      const LcpData d = bench::random_p_lcp(n, 4, 50, 17u + n);
+      solve_lcp(s, d);
+    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+  }
+  for (int n : {1000, 3000, 10000}) {
+    const std::string name = "lemke/prand/" + std::to_string(n);
+    benchmark::RegisterBenchmark(name.c_str(), [n](benchmark::State &s) {
+      const LcpData d = bench::random_p_lcp(n, 4, 0, 29u + n);
+      solve_lcp(s, d);
+    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

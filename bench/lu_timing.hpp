@@ -1,0 +1,25 @@
+// lu_timing: time spent inside the sparse LU layer during a benchmark run,
+// without touching the library. The benchmark binaries are linked with
+// --wrap for the layer's three entry points (see bench/CMakeLists.txt), so
+// every call the Basis makes goes through a wrapper here that times it and
+// reads the factor sizes from luparm, then calls the real routine.
+#pragma once
+
+namespace lu_timing {
+
+struct Tally {
+  double factor_s = 0, solve_s = 0, update_s = 0;  // seconds in lu1fac, lu6sol, lu8rpc
+  long factors = 0, solves = 0, updates = 0;       // calls
+  double factor_nnz_sum = 0;  // nnz(L) + nnz(U) after each factorisation
+  double solve_nnz_sum = 0;   // nnz(L) + nnz(U), etas included, at each solve
+  long factor_nnz_max = 0;
+  long basis_nnz_max = 0;     // entries of the factorised basis matrix B
+};
+
+// True when the wrappers were linked in (false: the tally stays zero).
+bool active();
+// The tally since the last reset.
+const Tally &tally();
+void reset();
+
+}  // namespace lu_timing

@@ -1,0 +1,183 @@
+// zarn_bench: a scalable sparse MCP family solved end to end by Zarn_Solve
+// through an MCP_Interface host, with the solver's default options (output
+// channels unset, iteration limits raised so the large sizes can finish).
+//
+//   obstacle/n   u >= psi, F(u) = M u - h^2 f, the membrane over an obstacle
+//                on an N x N grid (bench_problems.hpp), linear
+//   obstacle_exp/n  the same with the monotone term h^2 lambda exp(u_i)
+//                added to F_i (lambda = kLambda): a nonlinear MCP, Jacobian
+//                M + diag(h^2 lambda exp(u))
+//
+// Start u = 0 (above the obstacle everywhere). Counters: termination code,
+// major iterations, pivots (minor iterations), function and Jacobian
+// evaluations, the final residual, the share of the constraints active at
+// the solution, and the share of the wall time in the LU layer's
+// factorisation, solves and updates (link-time wrappers, lu_timing.hpp).
+//
+// Run: zarn_bench   (one solve per size)
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bench/bench_problems.hpp"
+#include "bench/lu_timing.hpp"
+#include "zarn.h"
+
+namespace {
+
+constexpr double kLambda = 5.0;
+
+struct McpHost {
+  bench::Obstacle o;
+  double lambda = 0.0;
+  std::vector<double> solution;
+  std::vector<double> Mu;
+  int f_calls = 0, j_calls = 0;
+  MCP_Interface record{};
+
+  McpHost(int N, double lam) : o(bench::make_obstacle(N)), lambda(lam) {
+    record.interface_data = this;
+    record.problem_size = [](void *p, int *n, int *nnz) {
+      const McpHost &h = *static_cast<McpHost *>(p);
+      *n = h.o.M.n;
+      *nnz = h.o.M.nnz();
+    };
+    record.bounds = [](void *p, int n, double *x, double *l, double *u) {
+      const McpHost &h = *static_cast<McpHost *>(p);
+      for (int i = 0; i < n; ++i) {
+        x[i] = h.o.psi[i];
+        l[i] = h.o.psi[i];
+        u[i] = bench::kInf;
+      }
+    };
+    record.function_evaluation = [](void *p, int n, double *x, double *f) {
+      McpHost &h = *static_cast<McpHost *>(p);
+      ++h.f_calls;
+      h.F(n, x, f);
+      return 0;
+    };
+    record.jacobian_evaluation = [](void *p, int n, double *x, int wantf, double *f, int *nnz,
+                                    int *col_start, int *col_len, int *row, double *value) {
+      McpHost &h = *static_cast<McpHost *>(p);
+      ++h.j_calls;
+      if (wantf) h.F(n, x, f);
+      const bench::Csc &M = h.o.M;
+      const double scale = h.o.h * h.o.h * h.lambda;
+      for (int j = 0; j < n; ++j) {
+        col_start[j] = M.start[j];
+        col_len[j] = M.len[j];
+        for (int k = M.start[j] - 1, e = k + M.len[j]; k < e; ++k) {
+          row[k] = M.row[k];
+          value[k] = M.val[k] + (M.row[k] == j + 1 ? scale * std::exp(x[j]) : 0.0);
+        }
+      }
+      *nnz = M.nnz();
+      return 0;
+    };
+    record.finish = [](void *p, double *x) {
+      McpHost &h = *static_cast<McpHost *>(p);
+      h.solution.assign(x, x + h.o.M.n);
+    };
+  }
+
+  void F(int n, const double *x, double *f) {
+    const bench::Csc &M = o.M;
+    const double scale = o.h * o.h * lambda;
+    for (int i = 0; i < n; ++i) f[i] = o.q0[i] + (lambda != 0.0 ? scale * std::exp(x[i]) : 0.0);
+    for (int j = 0; j < n; ++j)
+      for (int k = M.start[j] - 1, e = k + M.len[j]; k < e; ++k) f[M.row[k] - 1] += M.val[k] * x[j];
+  }
+};
+
+Options *fresh_options() {
+  static Options *opts = nullptr;
+  if (opts == nullptr) {
+    opts = Options_Create();
+    Zarn_AddOptions(opts);
+  }
+  // A solve changes some option values: every solve starts from the defaults.
+  Options_Default(opts);
+  Options_SetInt(opts, "minor_iteration_limit", 100000000);
+  Options_SetInt(opts, "cumulative_iteration_limit", 100000000);
+  return opts;
+}
+
+void solve_mcp(benchmark::State &state, int N, double lambda) {
+  McpHost host(N, lambda);
+  const int n = N * N;
+  SolveInfo info{};
+  int code = 0;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    fresh_options();
+    host.f_calls = host.j_calls = 0;
+    MCP *mcp = MCP_Create(n, host.o.M.nnz());
+    MCP_SetInterface(mcp, &host.record);
+    info = SolveInfo{};
+    lu_timing::reset();
+    const auto t0 = std::chrono::steady_clock::now();
+    code = Zarn_Solve(mcp, &info);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    MCP_Destroy(mcp);
+  }
+  int active = 0;
+  for (int i = 0; i < n; ++i) active += host.solution[i] <= host.o.psi[i];
+  const lu_timing::Tally &t = lu_timing::tally();
+  auto &c = state.counters;
+  c["n"] = n;
+  c["code"] = code;
+  c["major"] = info.major_iterations;
+  c["pivots"] = info.minor_iterations;
+  c["crash"] = info.crash_iterations;
+  c["F_evals"] = info.function_evaluations;
+  c["J_evals"] = info.jacobian_evaluations;
+  c["restarts"] = info.restarts;
+  c["residual"] = info.residual;
+  c["active%"] = 100.0 * active / n;
+  if (lu_timing::active()) {
+    c["fac%"] = 100.0 * t.factor_s / seconds;
+    c["sol%"] = 100.0 * t.solve_s / seconds;
+    c["upd%"] = 100.0 * t.update_s / seconds;
+    c["LU%"] = 100.0 * (t.factor_s + t.solve_s + t.update_s) / seconds;
+    c["nfac"] = t.factors;
+    c["ms/fac"] = t.factors > 0 ? 1e3 * t.factor_s / t.factors : 0.0;
+    c["LU_nnz"] = static_cast<double>(t.factor_nnz_max);
+  }
+}
+
+void register_all() {
+  // Grid sides: n = 1,024 / 10,000 / 50,176 / 99,856 / 250,000.
+  for (int N : {32, 100, 224, 316, 500}) {
+    for (int nonlinear = 0; nonlinear < 2; ++nonlinear) {
+      const std::string name = std::string("zarn/") + (nonlinear ? "obstacle_exp/" : "obstacle/") +
+                               std::to_string(N * N);
+      benchmark::RegisterBenchmark(name.c_str(), [N, nonlinear](benchmark::State &s) {
+        solve_mcp(s, N, nonlinear ? kLambda : 0.0);
+      })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+    }
+  }
+}
+
+}  // namespace
+
+// --log sends the solver's log channel to standard error (for reading what
+// a solve did; the figures are taken without it).
+int main(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--log") {
+      Output_SetLog(stderr);
+      for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+      --argc;
+      break;
+    }
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
