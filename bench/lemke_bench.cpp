@@ -20,9 +20,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/alloc_count.hpp"
 #include "bench/bench_problems.hpp"
 #include "bench/lu_timing.hpp"
 #include "zarn.h"
@@ -86,8 +88,11 @@ Options *options() {
   return opts;
 }
 
-void solve_lcp(benchmark::State &state, const LcpData &d) {
-  options();
+// update_limit > 0 replaces factorization_update_limit for this solve.
+void solve_lcp(benchmark::State &state, const LcpData &d, int update_limit = 0) {
+  Options *opts = options();
+  const int default_limit = Options_GetInt(opts, "factorization_update_limit");
+  if (update_limit > 0) Options_SetInt(opts, "factorization_update_limit", update_limit);
   LcpHost host(d);
   const int n = d.M.n;
   int code = 0, pivots = 0;
@@ -97,6 +102,7 @@ void solve_lcp(benchmark::State &state, const LcpData &d) {
     LCP *lcp = LCP_Create(n, d.M.nnz());
     SolveInfo info{};
     lu_timing::reset();
+    alloc_count::reset();
     const auto t0 = std::chrono::steady_clock::now();
     code = Lemke_Solve(lcp, &info);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -104,6 +110,7 @@ void solve_lcp(benchmark::State &state, const LcpData &d) {
     pivots = info.major_iterations;
     LCP_Destroy(lcp);
   }
+  Options_SetInt(opts, "factorization_update_limit", default_limit);
   const lu_timing::Tally &t = lu_timing::tally();
   int active = 0;
   for (int i = 0; i < n; ++i) active += host.solution[i] <= d.l[i];
@@ -115,6 +122,9 @@ void solve_lcp(benchmark::State &state, const LcpData &d) {
   c["us/piv"] = 1e6 * seconds / (pivots > 0 ? pivots : 1);
   c["active%"] = 100.0 * active / n;
   c["err"] = bench::lcp_error(d, host.solution);
+  c["allocs"] = alloc_count::counts().blocks;
+  c["fac_allocs"] = alloc_count::counts().factor_blocks;
+  c["fac_MB"] = alloc_count::counts().factor_bytes / 1e6;
   if (lu_timing::active()) {
     c["fac%"] = 100.0 * t.factor_s / seconds;
     c["sol%"] = 100.0 * t.solve_s / seconds;
@@ -128,35 +138,47 @@ void solve_lcp(benchmark::State &state, const LcpData &d) {
   }
 }
 
-void register_all() {
-  // Grid sides: n = 1,024 / 4,900 / 10,000 / 22,500 / 50,176 / 99,856.
-  for (int N : {32, 70, 100, 150, 224, 316}) {
-    const std::string name = "lemke/obstacle/" + std::to_string(N * N);
-    benchmark::RegisterBenchmark(name.c_str(), [N](benchmark::State &s) {
-      const LcpData d = bench::obstacle_lcp(N);
-      solve_lcp(s, d);
-    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
-  }
-  for (int n : {1000, 10000, 100000}) {
-    const std::string name = "lemke/pband/" + std::to_string(n);
-    benchmark::RegisterBenchmark(name.c_str(), [n](benchmark::State &s) {
-      const LcpData d = bench::random_p_lcp(n, 4, 50, 17u + n);
-      solve_lcp(s, d);
-    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
-  }
-  for (int n : {1000, 3000, 10000}) {
-    const std::string name = "lemke/prand/" + std::to_string(n);
-    benchmark::RegisterBenchmark(name.c_str(), [n](benchmark::State &s) {
-      const LcpData d = bench::random_p_lcp(n, 4, 0, 29u + n);
-      solve_lcp(s, d);
-    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
-  }
+void add(const std::string &name, std::function<LcpData()> make, int update_limit = 0) {
+  benchmark::RegisterBenchmark(name.c_str(), [make, update_limit](benchmark::State &s) {
+    const LcpData d = make();
+    solve_lcp(s, d, update_limit);
+  })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+// The default run takes about two minutes; --large adds obstacle n = 50,176
+// and pband n = 100,000, several minutes each.
+void register_all(bool large) {
+  // Grid sides: n = 1,024 / 4,900 / 10,000 / 22,500 (/ 50,176).
+  std::vector<int> sides = {32, 70, 100, 150};
+  if (large) sides.push_back(224);
+  for (int N : sides)
+    add("lemke/obstacle/" + std::to_string(N * N), [N] { return bench::obstacle_lcp(N); });
+  // The refactorisation frequency at n = 22,500 (the default limit is 50).
+  for (int limit : {100, 200, 400})
+    add("lemke/obstacle/22500/update_limit:" + std::to_string(limit),
+        [] { return bench::obstacle_lcp(150); }, limit);
+  std::vector<int> banded = {1000, 10000, 30000};
+  if (large) banded.push_back(100000);
+  for (int n : banded)
+    add("lemke/pband/" + std::to_string(n),
+        [n] { return bench::random_p_lcp(n, 4, 50, 17u + n); });
+  for (int n : {1000, 3000, 10000})
+    add("lemke/prand/" + std::to_string(n), [n] { return bench::random_p_lcp(n, 4, 0, 29u + n); });
 }
 
 }  // namespace
 
+// --large adds the long runs.
 int main(int argc, char **argv) {
-  register_all();
+  bool large = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--large") {
+      large = true;
+      for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+      --argc;
+      break;
+    }
+  register_all(large);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/alloc_count.hpp"
 #include "bench/bench_problems.hpp"
 #include "bench/lu_timing.hpp"
 #include "zarn.h"
@@ -92,7 +93,8 @@ struct McpHost {
   }
 };
 
-Options *fresh_options() {
+// crash_limit > 0 replaces crash_iteration_limit.
+Options *fresh_options(int crash_limit) {
   static Options *opts = nullptr;
   if (opts == nullptr) {
     opts = Options_Create();
@@ -102,22 +104,24 @@ Options *fresh_options() {
   Options_Default(opts);
   Options_SetInt(opts, "minor_iteration_limit", 100000000);
   Options_SetInt(opts, "cumulative_iteration_limit", 100000000);
+  if (crash_limit > 0) Options_SetInt(opts, "crash_iteration_limit", crash_limit);
   return opts;
 }
 
-void solve_mcp(benchmark::State &state, int N, double lambda) {
+void solve_mcp(benchmark::State &state, int N, double lambda, int crash_limit = 0) {
   McpHost host(N, lambda);
   const int n = N * N;
   SolveInfo info{};
   int code = 0;
   double seconds = 0.0;
   for (auto _ : state) {
-    fresh_options();
+    fresh_options(crash_limit);
     host.f_calls = host.j_calls = 0;
     MCP *mcp = MCP_Create(n, host.o.M.nnz());
     MCP_SetInterface(mcp, &host.record);
     info = SolveInfo{};
     lu_timing::reset();
+    alloc_count::reset();
     const auto t0 = std::chrono::steady_clock::now();
     code = Zarn_Solve(mcp, &info);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -138,6 +142,9 @@ void solve_mcp(benchmark::State &state, int N, double lambda) {
   c["restarts"] = info.restarts;
   c["residual"] = info.residual;
   c["active%"] = 100.0 * active / n;
+  c["allocs"] = alloc_count::counts().blocks;
+  c["fac_allocs"] = alloc_count::counts().factor_blocks;
+  c["fac_MB"] = alloc_count::counts().factor_bytes / 1e6;
   if (lu_timing::active()) {
     c["fac%"] = 100.0 * t.factor_s / seconds;
     c["sol%"] = 100.0 * t.solve_s / seconds;
@@ -149,32 +156,47 @@ void solve_mcp(benchmark::State &state, int N, double lambda) {
   }
 }
 
-void register_all() {
-  // Grid sides: n = 1,024 / 10,000 / 50,176 / 99,856 / 250,000.
-  for (int N : {32, 100, 224, 316, 500}) {
-    for (int nonlinear = 0; nonlinear < 2; ++nonlinear) {
-      const std::string name = std::string("zarn/") + (nonlinear ? "obstacle_exp/" : "obstacle/") +
-                               std::to_string(N * N);
-      benchmark::RegisterBenchmark(name.c_str(), [N, nonlinear](benchmark::State &s) {
-        solve_mcp(s, N, nonlinear ? kLambda : 0.0);
-      })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
-    }
-  }
+void add(int N, bool nonlinear, int crash_limit) {
+  std::string name = std::string("zarn/") + (nonlinear ? "obstacle_exp/" : "obstacle/") +
+                     std::to_string(N * N);
+  if (crash_limit > 0) name += "/crash_limit:" + std::to_string(crash_limit);
+  benchmark::RegisterBenchmark(name.c_str(), [N, nonlinear, crash_limit](benchmark::State &s) {
+    solve_mcp(s, N, nonlinear ? kLambda : 0.0, crash_limit);
+  })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+// Grid sides: n = 1,024 / 10,000 / 50,176 / 99,856 / 250,000. With the
+// default crash_iteration_limit (50) the crash stops short of the solution
+// from about n = 100,000 on and the pivotal method takes over a large
+// basis: those runs, and n = 250,000, take many minutes and only run with
+// --large.
+void register_all(bool large) {
+  for (int N : {32, 100, 224})
+    for (bool nonlinear : {false, true}) add(N, nonlinear, 0);
+  for (bool nonlinear : {false, true}) add(316, nonlinear, 200);
+  if (!large) return;
+  for (bool nonlinear : {false, true}) add(316, nonlinear, 0);
+  for (bool nonlinear : {false, true}) add(500, nonlinear, 400);
 }
 
 }  // namespace
 
 // --log sends the solver's log channel to standard error (for reading what
-// a solve did; the figures are taken without it).
+// a solve did; the figures are taken without it); --large adds the long runs.
 int main(int argc, char **argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == "--log") {
-      Output_SetLog(stderr);
-      for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
-      --argc;
-      break;
+  bool large = false;
+  for (int i = 1; i < argc;) {
+    const std::string arg = argv[i];
+    if (arg != "--log" && arg != "--large") {
+      ++i;
+      continue;
     }
-  register_all();
+    if (arg == "--log") Output_SetLog(stderr);
+    if (arg == "--large") large = true;
+    for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+    --argc;
+  }
+  register_all(large);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
