@@ -15,6 +15,10 @@
 // solves, the share of active constraints at the solution and the largest
 // complementarity violation.
 //
+//   basis/...    one factorisation of a basis shaped like the method's on
+//                the obstacle problem, with and without the dense covering
+//                column, for the share of z columns given
+//
 // Run: lemke_bench   (one solve per size; the whole run takes a few minutes)
 #include <benchmark/benchmark.h>
 
@@ -27,6 +31,7 @@
 #include "bench/alloc_count.hpp"
 #include "bench/bench_problems.hpp"
 #include "bench/lu_timing.hpp"
+#include "linalg/sparse_impl.hpp"
 #include "zarn.h"
 
 namespace {
@@ -138,6 +143,67 @@ void solve_lcp(benchmark::State &state, const LcpData &d, int update_limit = 0) 
   }
 }
 
+// One factorisation of a basis shaped like the pivotal method's on the
+// obstacle problem: the Laplacian's columns for the grid rows below
+// share * N (the z columns), unit slack columns for the rest, and with
+// `covering` the dense covering column (all n rows) in place of the last
+// slack, as while t is basic. Reports the factor time and nnz(L + U).
+void factor_basis(benchmark::State &state, int N, double share, bool covering) {
+  options();
+  const bench::Obstacle o = bench::make_obstacle(N);
+  const int n = N * N, entries = o.M.nnz() + 2 * n;
+  SparseMatrix *A = SparseMatrix_Create(n, 2 * n + 1, entries);
+  int *start = A->col->array, *len = A->len->array, *row = A->row->array;
+  double *val = A->data->array;
+  int e = 0;
+  for (int j = 0; j < n; ++j) {  // M
+    start[j] = e + 1;
+    len[j] = o.M.len[j];
+    for (int k = o.M.start[j] - 1; k < o.M.start[j] - 1 + o.M.len[j]; ++k, ++e) {
+      row[e] = o.M.row[k];
+      val[e] = o.M.val[k];
+    }
+  }
+  for (int j = 0; j < n; ++j, ++e) {  // -I
+    start[n + j] = e + 1;
+    len[n + j] = 1;
+    row[e] = j + 1;
+    val[e] = -1.0;
+  }
+  // The covering column: entries in [0.5, 1), like the scaled residual
+  // the solver's subproblems start from (an all-ones column, as the slack
+  // start builds, happens to factor cheaply).
+  start[2 * n] = e + 1;
+  len[2 * n] = n;
+  for (int i = 0; i < n; ++i, ++e) {
+    row[e] = i + 1;
+    val[e] = 0.5 + 0.5 * ((i * 7919) % 1000) / 1000.0;
+  }
+  A->col->elements = A->len->elements = 2 * n + 1;
+  A->row->elements = A->data->elements = e;
+  A->rows = n;
+  A->cols = 2 * n + 1;
+  A->nnz = e;
+  IDenseVector *cols = IDenseVector_Create(n);
+  for (int i = 0; i < n; ++i) cols->array[i] = i / N < share * N ? i + 1 : n + i + 1;
+  if (covering) cols->array[n - 1] = 2 * n + 1;
+  cols->elements = n;
+  Basis *b = Basis_Create(n, n, e);
+  for (auto _ : state) {
+    lu_timing::reset();
+    const auto t0 = std::chrono::steady_clock::now();
+    const int status = Basis_Factor(b, A, cols);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    if (status != 0) state.SkipWithError("basis not factored");
+  }
+  state.counters["n"] = n;
+  state.counters["LU_nnz"] = static_cast<double>(lu_timing::tally().factor_nnz_max);
+  Basis_Destroy(b);
+  IDenseVector_Destroy(cols);
+  SparseMatrix_Destroy(A);
+}
+
 void add(const std::string &name, std::function<LcpData()> make, int update_limit = 0) {
   benchmark::RegisterBenchmark(name.c_str(), [make, update_limit](benchmark::State &s) {
     const LcpData d = make();
@@ -164,6 +230,19 @@ void register_all(bool large) {
         [n] { return bench::random_p_lcp(n, 4, 50, 17u + n); });
   for (int n : {1000, 3000, 10000})
     add("lemke/prand/" + std::to_string(n), [n] { return bench::random_p_lcp(n, 4, 0, 29u + n); });
+  // What the covering column costs one factorisation.
+  std::vector<int> basis_sides = {70, 100, 150};
+  if (large) basis_sides.push_back(224);
+  for (double share : {0.5, 1.0})
+    for (int N : basis_sides)
+      for (bool covering : {false, true}) {
+        const std::string name = "basis/z_share:" + std::to_string(static_cast<int>(100 * share)) +
+                                 "/" + std::to_string(N * N) +
+                                 (covering ? "/covering" : "/no_covering");
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) {
+          factor_basis(s, N, share, covering);
+        })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+      }
 }
 
 }  // namespace

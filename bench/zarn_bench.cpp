@@ -8,7 +8,8 @@
 //                added to F_i (lambda = kLambda): a nonlinear MCP, Jacobian
 //                M + diag(h^2 lambda exp(u))
 //
-// Start u = 0 (above the obstacle everywhere). Counters: termination code,
+// Start u = psi (on the obstacle), or u = 0 (above it everywhere) for the
+// runs named start:above. Counters: termination code,
 // major iterations, pivots (minor iterations), function and Jacobian
 // evaluations, the final residual, the share of the constraints active at
 // the solution, and the share of the wall time in the LU layer's
@@ -34,12 +35,14 @@ constexpr double kLambda = 5.0;
 struct McpHost {
   bench::Obstacle o;
   double lambda = 0.0;
+  bool start_above = false;  // u = 0 instead of u = psi
   std::vector<double> solution;
   std::vector<double> Mu;
   int f_calls = 0, j_calls = 0;
   MCP_Interface record{};
 
-  McpHost(int N, double lam) : o(bench::make_obstacle(N)), lambda(lam) {
+  McpHost(int N, double lam, bool above)
+      : o(bench::make_obstacle(N)), lambda(lam), start_above(above) {
     record.interface_data = this;
     record.problem_size = [](void *p, int *n, int *nnz) {
       const McpHost &h = *static_cast<McpHost *>(p);
@@ -49,7 +52,7 @@ struct McpHost {
     record.bounds = [](void *p, int n, double *x, double *l, double *u) {
       const McpHost &h = *static_cast<McpHost *>(p);
       for (int i = 0; i < n; ++i) {
-        x[i] = h.o.psi[i];
+        x[i] = h.start_above ? 0.0 : h.o.psi[i];
         l[i] = h.o.psi[i];
         u[i] = bench::kInf;
       }
@@ -108,8 +111,8 @@ Options *fresh_options(int crash_limit) {
   return opts;
 }
 
-void solve_mcp(benchmark::State &state, int N, double lambda, int crash_limit = 0) {
-  McpHost host(N, lambda);
+void solve_mcp(benchmark::State &state, int N, double lambda, int crash_limit, bool above) {
+  McpHost host(N, lambda, above);
   const int n = N * N;
   SolveInfo info{};
   int code = 0;
@@ -156,12 +159,13 @@ void solve_mcp(benchmark::State &state, int N, double lambda, int crash_limit = 
   }
 }
 
-void add(int N, bool nonlinear, int crash_limit) {
+void add(int N, bool nonlinear, int crash_limit, bool above = false) {
   std::string name = std::string("zarn/") + (nonlinear ? "obstacle_exp/" : "obstacle/") +
                      std::to_string(N * N);
   if (crash_limit > 0) name += "/crash_limit:" + std::to_string(crash_limit);
-  benchmark::RegisterBenchmark(name.c_str(), [N, nonlinear, crash_limit](benchmark::State &s) {
-    solve_mcp(s, N, nonlinear ? kLambda : 0.0, crash_limit);
+  if (above) name += "/start:above";
+  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) {
+    solve_mcp(s, N, nonlinear ? kLambda : 0.0, crash_limit, above);
   })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
@@ -174,6 +178,10 @@ void register_all(bool large) {
   for (int N : {32, 100, 224})
     for (bool nonlinear : {false, true}) add(N, nonlinear, 0);
   for (bool nonlinear : {false, true}) add(316, nonlinear, 200);
+  // From u = 0 the crash stops after one step (it changed no more than ten
+  // statuses) and the pivotal method makes about n / 2 pivots.
+  for (int N : {32, 70, 100})
+    for (bool nonlinear : {false, true}) add(N, nonlinear, 0, true);
   if (!large) return;
   for (bool nonlinear : {false, true}) add(316, nonlinear, 0);
   for (bool nonlinear : {false, true}) add(500, nonlinear, 400);
