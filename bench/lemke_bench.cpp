@@ -1,25 +1,25 @@
 // lemke_bench: sparse LCPs solved by the pivotal method (Lemke_Solve) from
 // its slack start, through an LCP_Interface host.
 //
-//   obstacle/N   membrane over an obstacle, 5-point Laplacian on an N x N
-//                grid (n = N^2), z = u - psi >= 0 (bench_problems.hpp)
+//   obstacle/n   membrane over an obstacle, 5-point Laplacian on an N x N
+//                grid (n = N^2), z = u - psi >= 0 (bench_problems.hpp);
+//                with update_limit:k, factorization_update_limit = k
 //   pband/n      random sparse P-matrix, 4 off-diagonal entries per column
 //                within a band of 50
 //   prand/n      the same with the entries anywhere in the column
+//   basis/...    one factorisation of a basis shaped like the method's on
+//                the obstacle problem, with and without the dense covering
+//                column, for the share of z columns given
 //
 // Counters per solve: pivots, pivots per second, microseconds per pivot,
 // the shares of the wall time spent in the LU layer's factorisation
 // (lu1fac), solves (lu6sol) and updates (lu8rpc), measured by link-time
 // wrappers around those three routines (lu_timing.hpp; the library is not
 // changed), the factorisation count, the mean nnz(L + U) seen by the
-// solves, the share of active constraints at the solution and the largest
-// complementarity violation.
+// solves, the library's allocations, the share of active constraints at the
+// solution and the largest complementarity violation.
 //
-//   basis/...    one factorisation of a basis shaped like the method's on
-//                the obstacle problem, with and without the dense covering
-//                column, for the share of z columns given
-//
-// Run: lemke_bench   (one solve per size; the whole run takes a few minutes)
+// Run: lemke_bench   (about two minutes; --large adds the long runs)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
