@@ -272,6 +272,9 @@ int Factorizer::run() {
     const long long grown = static_cast<long long>(lena_) + lena_ / 2 + 1;
     slot(luparm_, lu::kMinLength) = static_cast<int>(std::min<long long>(
         INT_MAX, std::max(need, grown)));
+    // What was reached, for a caller that sizes the next try from it.
+    slot(luparm_, lu::kLenL) = nl_;
+    slot(luparm_, lu::kLenU) = nu_;
     return 7;
   }
   finish();

@@ -406,6 +406,7 @@ TEST(LuFactor, StorageTooSmallThenRetry) {
     inform = lu.factor(t);
     if (inform == 7) {
       EXPECT_GT(lu.lp(13), lena);
+      EXPECT_LT(lu.lp(23) + lu.lp(24), lena);
       lena = lu.lp(13);
     } else {
       compressions = lu.lp(26);
