@@ -18,7 +18,8 @@
 // pivoting), so |L| <= parmlu(1). Each column's largest entry is kept as an
 // upper bound (a step raises it by the step's largest multiplier times the
 // pivot row's entry); a bound is only made exact when it rejects a
-// candidate, which keeps the search from reading whole columns.
+// candidate that would beat the best so far, which keeps the search from
+// reading whole columns.
 //
 // Column patterns keep rows that have since become pivot rows; they are
 // skipped (a row is active while it is outside the prefix of ip) and
@@ -272,6 +273,9 @@ int Factorizer::run() {
     const long long grown = static_cast<long long>(lena_) + lena_ / 2 + 1;
     slot(luparm_, lu::kMinLength) = static_cast<int>(std::min<long long>(
         INT_MAX, std::max(need, grown)));
+    // What was reached, for a caller that sizes the next try from it.
+    slot(luparm_, lu::kLenL) = nl_;
+    slot(luparm_, lu::kLenU) = nu_;
     return 7;
   }
   finish();
@@ -856,7 +860,6 @@ bool Factorizer::dense() {
   nact_ = 0;
 
   const int one = 1;
-  const int ld = static_cast<int>(mr);
   auto col = [&](long long jj) { return D + jj * mr; };
   auto swap_cols = [&](long long j1, long long j2) {
     if (j1 == j2) return;
@@ -940,7 +943,6 @@ bool Factorizer::dense() {
     ++npiv_;
     ++p;
   }
-  (void)ld;
   for (long long jj = p; jj < nc; ++jj) {
     w_[iq_[k0c + jj] - 1] = -1.0;
     ++ndep_;

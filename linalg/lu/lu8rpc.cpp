@@ -145,22 +145,33 @@ void Updater::take_out_column(int j, int skip) {
 bool Updater::replace_pivoted(int j, int p, double &diag, int &inform) {
   const int rp = ip_[p] - 1;
   take_out_column(j, rp);
-  // The working row: row rp without its pivot, spread by position.
-  for (int t = u_.locr[rp], end = u_.locr[rp] - 1 + u_.lenr[rp]; t < end; ++t)
+  // The working row: row rp without its pivot, spread by position; `left`
+  // counts its nonzeros, so the sweep stops where the row runs out.
+  int left = 0;
+  for (int t = u_.locr[rp], end = u_.locr[rp] - 1 + u_.lenr[rp]; t < end; ++t) {
     dense_[position_of(u_.indr[t] - 1)] = u_.a[t];
+    ++left;
+  }
   u_.free_row(rp);
   int w = rp;
-  for (int q = p + 1; q < rank_; ++q) {
+  // Adds x to position q of the working row, keeping the count.
+  auto add = [&](int q, double x) {
+    const double old = dense_[q], now = old + x;
+    left += (old == 0.0) - (now == 0.0);
+    dense_[q] = now;
+  };
+  for (int q = p + 1; q < rank_ && left > 0; ++q) {
     const double x = dense_[q];
     if (x == 0.0) continue;
     dense_[q] = 0.0;
+    --left;
     if (std::fabs(x) <= tol_.drop) continue;
     const int pr = ip_[q] - 1;
     const double d = u_.a[u_.locr[pr] - 1];
     if (std::fabs(x) <= tol_.utol * std::fabs(d)) {
       const double mu = x / d;
       for (int t = u_.locr[pr], end = u_.locr[pr] - 1 + u_.lenr[pr]; t < end; ++t)
-        dense_[position_of(u_.indr[t] - 1)] -= mu * u_.a[t];
+        add(position_of(u_.indr[t] - 1), -mu * u_.a[t]);
       if (!eta(mu, w, pr)) return false;
       v_[w] -= mu * v_[pr];
       continue;
@@ -176,6 +187,7 @@ bool Updater::replace_pivoted(int j, int p, double &diag, int &inform) {
     int len = 1;
     u_.a[s] = x;
     u_.indr[s] = iq_[q];
+    left = 0;
     for (int q2 = q + 1; q2 < rank_; ++q2) {
       const double y = dense_[q2];
       if (y == 0.0) continue;
@@ -185,11 +197,12 @@ bool Updater::replace_pivoted(int j, int p, double &diag, int &inform) {
         ++len;
       }
       dense_[q2] = -mu * y;
+      left += dense_[q2] != 0.0;
     }
     u_.lenr[w] = len;
     u_.nu += len;
     for (int t = u_.locr[pr], end = u_.locr[pr] - 1 + u_.lenr[pr]; t < end; ++t)
-      dense_[position_of(u_.indr[t] - 1)] += u_.a[t];
+      add(position_of(u_.indr[t] - 1), u_.a[t]);
     u_.free_row(pr);
     ip_[q] = w + 1;
     for (int k = 0; k < len; ++k)

@@ -290,6 +290,26 @@ TEST_F(SolveTest, LogFrequency) {
   EXPECT_NE(sink.log().find("\n    2     "), std::string::npos);
 }
 
+TEST_F(SolveTest, MajorBannerIsRepeatedAfterTheMinorLog) {
+  set("output_minor_iterations_frequency 1");
+  set("crash_method none");
+  set("crash_perturb no");
+  Host h = josephy({10, 10, 10, 10});
+  ASSERT_EQ(solve(h), 1);
+  auto count = [](const std::string &text, const std::string &what) {
+    int k = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++k;
+    return k;
+  };
+  const std::string banner = "\nMajor Iteration Log\n";
+  // Once at the start, then again in every iteration, each of which wrote a
+  // minor log (the first may write two, when it retries from the slack basis).
+  EXPECT_EQ(count(sink.log(), banner), 1 + info.major_iterations);
+  EXPECT_GE(count(sink.log(), "\nMinor Iteration Log\n"), info.major_iterations);
+  // The minor log is off the listing, so the banner is not repeated there.
+  EXPECT_EQ(count(sink.listing(), banner), 0);
+}
+
 TEST_F(SolveTest, NullArguments) {
   SolveInfo i{};
   EXPECT_ZARN_SENTENCE(Zarn_Solve(nullptr, &i), "Zarn: Solve: null argument.\n");

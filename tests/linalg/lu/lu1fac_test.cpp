@@ -226,11 +226,27 @@ std::vector<SingularCase> singular_cases() {
   return cases;
 }
 
+// Each case under every pivot type, by the sparse steps alone and with the
+// dense path taking the whole matrix.
+struct Setting {
+  int pivot_type;
+  double dens2;
+};
+
+std::vector<Setting> all_settings() {
+  std::vector<Setting> out;
+  for (int pt = 0; pt <= 3; ++pt)
+    for (double dens2 : {10.0, 1e-9}) out.push_back({pt, dens2});
+  return out;
+}
+
 TEST(LuFactor, SingularMatricesRevealTheirRank) {
-  for (const auto &c : singular_cases()) {
-    SCOPED_TRACE(c.name);
+  for (const auto &c : singular_cases()) for (const auto [pt, dens2] : all_settings()) {
+    SCOPED_TRACE(testing::Message() << c.name << ", type " << pt << ", dens2 " << dens2);
     const int m = c.t.m, n = c.t.n;
     Lu lu(m, n, 200);
+    lu.lp(6) = pt;
+    lu.pp(8) = dens2;
     EXPECT_EQ(lu.factor(c.t), c.inform);
     EXPECT_EQ(lu.lp(11), c.nsing);
     EXPECT_TRUE(lu_test::is_permutation(lu.ip));
@@ -406,6 +422,7 @@ TEST(LuFactor, StorageTooSmallThenRetry) {
     inform = lu.factor(t);
     if (inform == 7) {
       EXPECT_GT(lu.lp(13), lena);
+      EXPECT_LT(lu.lp(23) + lu.lp(24), lena);
       lena = lu.lp(13);
     } else {
       compressions = lu.lp(26);

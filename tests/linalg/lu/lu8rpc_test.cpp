@@ -288,9 +288,11 @@ TEST(LuReplace, StorageRunsOut) {
   std::uniform_int_distribution<int> pick(1, n);
   const int compressions = lu.lp(26);
   int inform = 0, steps = 0;
+  Dense before = B;
   while (inform == 0 && steps < 2000) {
     const int jrep = pick(gen);
     const std::vector<double> col = safe_column(n, home[jrep - 1], gen, 30);
+    before = B;
     set_column(B, jrep - 1, col);
     inform = lu.replace(jrep, col);
     ++steps;
@@ -302,6 +304,14 @@ TEST(LuReplace, StorageRunsOut) {
   ASSERT_EQ(inform, 7);
   EXPECT_GT(lu.lp(26), compressions);
   EXPECT_GT(lu.lp(13), lu.lena);
+  // Never silently wrong: the factors still solve the matrix before the
+  // failed replacement, or they say they cannot be used.
+  const std::vector<double> b = lu_test::random_vector(n, 114);
+  const std::vector<double> x = lu.solve(b);
+  if (lu.inform != 8) {
+    EXPECT_EQ(lu.inform, 0);
+    EXPECT_LT(lu_test::relative_residual(before, x, b), 1e-9);
+  }
   Lu bigger(n, n, lu.lp(13));
   ASSERT_EQ(bigger.factor(to_triplets(B)), 0);
   expect_solves(bigger, B, 113, 1e-10);
