@@ -7,6 +7,7 @@
 // column, and an infinite entry there contributes nothing); the A^T-forms
 // multiply every stored entry. z must not be x; y may be z or x.
 #include "linalg/sparse_impl.hpp"
+#include "linalg/vector_ops.hpp"
 
 using zarn::Site;
 using zarn::sparse_site;
@@ -30,19 +31,8 @@ void check_product(const char *op, DenseVector *z, SparseMatrix *A, DenseVector 
 // z := c y (zeros without y), dispatched as the vector scalar multiple: c =
 // 0.0 gives zeros whatever y holds, 1.0 a copy, -1.0 the negation. y may be z.
 double *start_result(DenseVector *z, DenseVector *y, double c, int n) {
-  if (y == nullptr || c == 0.0) return zarn::zero_result(z, n);
-  double *d = z->array;
-  const double *s = y->array;
-  if (c == 1.0) {
-    if (d != s)
-      for (int i = 0; i < n; ++i) d[i] = s[i];
-  } else if (c == -1.0) {
-    for (int i = 0; i < n; ++i) d[i] = -s[i];
-  } else {
-    for (int i = 0; i < n; ++i) d[i] = c * s[i];
-  }
-  z->elements = n;
-  return d;
+  if (y == nullptr) return DenseVector_Zeros(z, n)->array;
+  return zarn::vec_smul(z, y, c)->array;
 }
 
 double join_factor(Join join, double b) {
@@ -136,7 +126,7 @@ void SparseMatrix_aATxby(DenseVector *z, double a, SparseMatrix *A, DenseVector 
 void SparseMatrix_AQxpy(DenseVector *z, SparseMatrix *A, IDenseVector *Q, DenseVector *x,
                         DenseVector *y) {
   double *zv = y != nullptr ? DenseVector_Clone(z, y, nullptr)->array
-                            : zarn::zero_result(z, A->rows);
+                            : DenseVector_Zeros(z, A->rows)->array;
   const int *col = A->col->array, *len = A->len->array, *row = A->row->array;
   const int *q = Q->array;
   const double *val = A->data->array, *xv = x->array;

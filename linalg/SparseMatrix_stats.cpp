@@ -37,7 +37,7 @@ void for_each_entry(const SparseMatrix *A, F f) {
 template <class Term>
 void row_sums(const char *op, DenseVector *y, SparseMatrix *A, Term term) {
   check_matrix(op, A);
-  double *out = zarn::zero_result(y, A->rows);
+  double *out = DenseVector_Zeros(y, A->rows)->array;
   for_each_entry(A, [&](int i, int, double v) { out[i - 1] += term(v); });
 }
 
@@ -45,7 +45,7 @@ void row_sums(const char *op, DenseVector *y, SparseMatrix *A, Term term) {
 template <class Term>
 void col_sums(const char *op, DenseVector *y, SparseMatrix *A, Term term) {
   check_matrix(op, A);
-  double *out = zarn::zero_result(y, A->cols);
+  double *out = DenseVector_Zeros(y, A->cols)->array;
   const int *col = A->col->array, *len = A->len->array, *row = A->row->array;
   const double *val = A->data->array;
   for (int j = 0; j < A->cols; ++j) {
@@ -160,7 +160,7 @@ void SparseMatrix_AColSum(DenseVector *y, SparseMatrix *A) {
 
 void SparseMatrix_ARowMax(DenseVector *y, SparseMatrix *A) {
   check_matrix("ARowMax", A);
-  double *out = zarn::zero_result(y, A->rows);
+  double *out = DenseVector_Zeros(y, A->rows)->array;
   for_each_entry(A, [out](int i, int, double v) {
     out[i - 1] = std::max(out[i - 1], std::fabs(v));
   });
@@ -168,7 +168,7 @@ void SparseMatrix_ARowMax(DenseVector *y, SparseMatrix *A) {
 
 void SparseMatrix_AColMax(DenseVector *y, SparseMatrix *A) {
   check_matrix("AColMax", A);
-  double *out = zarn::zero_result(y, A->cols);
+  double *out = DenseVector_Zeros(y, A->cols)->array;
   for_each_entry(A, [out](int, int j, double v) {
     out[j - 1] = std::max(out[j - 1], std::fabs(v));
   });

@@ -76,16 +76,5 @@ inline int find_entry(const SparseMatrix *A, int i, int j) {
   return -1;
 }
 
-// y := n zeros, reported as the vector family's zero fill would report it.
-inline double *zero_result(DenseVector *y, int n) {
-  const Site site{"DenseVector", "Values"};
-  ZARN_CHECK(y != nullptr, "null argument");
-  ZARN_CHECK(n >= 0, "invalid argument");
-  ZARN_CHECK(n <= y->max_elements, "dest too small");
-  double *a = y->array;
-  for (int i = 0; i < n; ++i) a[i] = 0.0;
-  y->elements = n;
-  return a;
-}
 
 }  // namespace zarn
