@@ -232,7 +232,11 @@ void Lemke_PivotAdaptive(Lemke_PivotRecord &rec) {
   lemke_options[kLemke_adaptive_delta_current].value += tau;
 }
 
-// The relaxation of the rule in use, for the check after a refactorisation.
+// Rounding allowance of the bound check, relative to the largest basic
+// value: the machine epsilon to the power 2/3.
+constexpr double kRoundoff = 3.666852862501036e-11;
+
+// The relaxation of the rule in use, for the check of recomputed values.
 double rule_delta() {
   switch (lemke_int(kLemke_lemke_pivot_type)) {
     case kPivotType_textbook: return lemke_double(kLemke_textbook_delta);
@@ -241,6 +245,36 @@ double rule_delta() {
     case kPivotType_adaptive: return lemke_double(kLemke_adaptive_delta_current);
     default: Error("Incorrect pivot type.\n");
   }
+}
+
+// Recomputes the basic values from the nonbasic ones, y_basic :=
+// B^-1 (-(A y + q)), which discards the drift of the incremental updates,
+// and checks them against their bounds relaxed by the rule's delta and by
+// kRoundoff times the largest basic value (at least 1): a rule without
+// relaxation (delta 0) must not read the rounding of the solve at a
+// degenerate variable as a violation. Returns 1, or 6 with the warnings.
+int reset_basics(Lemke_Workspace *ws) {
+  const int n = ws->n;
+  double *yb = ws->y_basic->array;
+  lemke_residual(ws, ws->r, ws->y, 4 * n + 1);
+  Basis_Solve(ws->basis, ws->y_basic, ws->r);
+  double largest = 1.0;
+  for (int i = 0; i < n; ++i) largest = std::fmax(largest, std::fabs(yb[i]));
+  const double delta = rule_delta() + kRoundoff * largest;
+  const double *l = ws->l->array, *u = ws->u->array;
+  const int *basics = ws->basics->array;
+  double change = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const int j = basics[i] - 1;
+    if (yb[i] < l[j] - delta) change = std::fmax(change, l[j] - yb[i] - delta);
+    if (yb[i] > u[j] + delta) change = std::fmax(change, yb[i] - u[j] - delta);
+  }
+  if (change > 0.0) {
+    Warning("Change: %5.4e\n", change);
+    Warning("Reset could not be performed.\n");
+    return kLemkeResetFailed;
+  }
+  return kLemkeSolved;
 }
 
 // Moves the point, swaps the basis column and, after a refactorisation,
@@ -275,22 +309,7 @@ int Lemke_Pivot(Lemke_PivotRecord &rec) {
   if (result == 3 || result == 4) return kLemkeUpdateFailed;
   if (result == 2) return kLemkeSolved;
   Warning("Basis refactored.\n");
-  lemke_residual(ws, ws->r, ws->y, 4 * n + 1);
-  Basis_Solve(ws->basis, ws->y_basic, ws->r);
-  const double delta = rule_delta();
-  const double *l = ws->l->array, *u = ws->u->array;
-  const int *basics = ws->basics->array;
-  double change = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const int j = basics[i] - 1;
-    if (yb[i] < l[j] - delta) change = std::fmax(change, l[j] - yb[i] - delta);
-    if (yb[i] > u[j] + delta) change = std::fmax(change, yb[i] - u[j] - delta);
-  }
-  if (change > 0.0) {
-    Warning("Change: %5.4e\n", change);
-    Warning("Reset could not be performed.\n");
-    return kLemkeResetFailed;
-  }
+  if (reset_basics(ws) != kLemkeSolved) return kLemkeResetFailed;
   ++ws->checkpoints;
   return kLemkeSolved;
 }

@@ -338,6 +338,60 @@ INSTANTIATE_TEST_SUITE_P(Rules, LemkeRuleTest, ::testing::Range(0, 4),
                            return std::string(kRuleNames[info.param]);
                          });
 
+// ---- accuracy of the basic values -----------------------------------------------
+
+// The obstacle problem as an LCP: a membrane over a wavy obstacle under a
+// downward load, the 5-point Laplacian (4, -1) on an N x N grid, z >= 0 the
+// height above the obstacle. Degenerate and nearly tied ratios abound.
+void obstacle(Host &h, int N) {
+  const int n = N * N;
+  const double step = 1.0 / (N + 1), pi = 3.14159265358979323846;
+  std::vector<double> psi(n);
+  for (int gi = 0; gi < N; ++gi)
+    for (int gj = 0; gj < N; ++gj)
+      psi[gi * N + gj] =
+          -0.2 + 0.02 * std::sin(3 * pi * (gj + 1) * step) * std::sin(3 * pi * (gi + 1) * step);
+  h.n = n;
+  h.col_start.assign(n, 0);
+  h.col_len.assign(n, 0);
+  h.row.clear();
+  h.value.clear();
+  h.q.assign(n, 0.0);  // M psi, then the load
+  for (int k = 0; k < n; ++k) {
+    const int gi = k / N, gj = k % N;
+    h.col_start[k] = static_cast<int>(h.row.size()) + 1;
+    auto add = [&](int i, double v) {
+      h.row.push_back(i + 1);
+      h.value.push_back(v);
+      h.q[i] += v * psi[k];
+    };
+    if (gi > 0) add(k - N, -1.0);
+    if (gj > 0) add(k - 1, -1.0);
+    add(k, 4.0);
+    if (gj < N - 1) add(k + 1, -1.0);
+    if (gi < N - 1) add(k + N, -1.0);
+    h.col_len[k] = static_cast<int>(h.row.size()) + 1 - h.col_start[k];
+  }
+  for (double &v : h.q) v += step * step * 15.0;
+  h.l.assign(n, 0.0);
+  h.u.assign(n, kInf);
+  h.x.assign(n, 0.0);
+}
+
+// Refactorising at every replacement recomputes and checks the basic values
+// after every pivot; a degenerate basic variable then reads as a rounding
+// error below its bound, which even the exact rule (delta 0) must accept.
+TEST_P(LemkeRuleTest, RecomputedValuesAllowForRounding) {
+  set_rule(GetParam());
+  common_options[kCommon_factorization_update_limit].ivalue = 0;
+  Host h;
+  obstacle(h, 23);
+  const Outcome r = solve(h);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_LE(lcp_test::complementarity_error(h, r.z), 1e-13);
+  EXPECT_FALSE(contains(sink.status(), "Reset could not be performed.\n"));
+}
+
 // ---- degenerate starts ---------------------------------------------------------
 
 struct DegenerateCase {
