@@ -207,8 +207,17 @@ void Lemke_PivotDevex(Lemke_PivotRecord &rec) {
   Lemke_RatioTest(rec, tol, lemke_double(kLemke_devex_delta));
   ratio_pass2(rec, tol);
   exact_bound(rec);
-  if (rec.step < 0.0) rec.step = 0.0;
+  if (rec.step < 0.0) {
+    // The leaving variable lies beyond its bound already (the relaxation
+    // let it pass); with no step it keeps that value, as setting it to the
+    // bound would move it alone and leave the point off A y + q = 0.
+    rec.step = 0.0;
+    const Lemke_Workspace *ws = lemke_workspace;
+    rec.bound_value = rec.leaving_row > 0 ? ws->y_basic->array[rec.leaving_row - 1]
+                                          : rec.entering_value;
+  }
 }
+
 
 void Lemke_PivotExpand(Lemke_PivotRecord &rec) {
   const double tol = lemke_double(kLemke_expand_pivot_tolerance);

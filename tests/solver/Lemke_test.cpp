@@ -392,6 +392,53 @@ TEST_P(LemkeRuleTest, RecomputedValuesAllowForRounding) {
   EXPECT_FALSE(contains(sink.status(), "Reset could not be performed.\n"));
 }
 
+// Largest entry of -(A y + q) - B y_basic in the workspace: how far the
+// pivoting's point lies off the system it moves on.
+double point_residual() {
+  Lemke_Workspace *ws = lemke_workspace;
+  const int n = ws->n;
+  lemke_residual(ws, ws->r, ws->y, 4 * n + 1);
+  std::vector<double> r(ws->r->array, ws->r->array + n);
+  const SparseMatrix *A = ws->A;
+  for (int i = 0; i < n; ++i) {
+    const int j = ws->basics->array[i] - 1;
+    for (int k = A->col->array[j] - 1; k < A->col->array[j] - 1 + A->len->array[j]; ++k)
+      r[A->row->array[k] - 1] -= A->data->array[k] * ws->y_basic->array[i];
+  }
+  double worst = 0.0;
+  for (double v : r) worst = std::fmax(worst, std::fabs(v));
+  return worst;
+}
+
+// Ratios tied to within 1e-7: the relaxed ratio tests let a basic variable
+// pass its bound, and it may leave from there with no step. Stopped after
+// every pivot in turn, the point still solves A y + q = 0.
+TEST_P(LemkeRuleTest, PivotsKeepThePointOnTheSystem) {
+  set_rule(GetParam());
+  lemke_options[kLemke_lemke_return_best_point].bvalue = 0;  // keep the last point
+  const double e = 1e-7;
+  const std::vector<std::vector<std::vector<double>>> Ms = {
+      {{2, 0, 0}, {-1.5, 3.5, 0}, {0, 0, 1}}, {{3, 0, 0}, {0, 2.5, 1.5}, {0, 1.5, 2.5}}};
+  const std::vector<std::vector<double>> qs = {{-1.0, -1.0 + 3 * e, -1.0},
+                                               {-1.0 + 3 * e, -1.0, -1.0 - e}};
+  for (size_t c = 0; c < Ms.size(); ++c)
+    for (int limit = 1;; ++limit) {
+      SCOPED_TRACE("case " + std::to_string(c) + ", pivots " + std::to_string(limit));
+      lemke_options[kLemke_lemke_maximum_iteration_limit].ivalue = limit;
+      Lemke_Create(3, 9);
+      Host h;
+      h.set_dense(Ms[c], qs[c]);
+      const Outcome r = solve(h);
+      EXPECT_LE(point_residual(), 1e-15);
+      Lemke_Destroy();
+      if (r.code != 7) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_LE(lcp_test::complementarity_error(h, r.z), 1e-15);
+        break;
+      }
+    }
+}
+
 // ---- degenerate starts ---------------------------------------------------------
 
 struct DegenerateCase {
