@@ -2,14 +2,15 @@
 // the basis once (d = B^-1 A(:, entering)), picks the leaving variable by
 // the rule's ratio test in O(n), moves the point along d, replaces one basis
 // column, logs, and makes the leaving variable's complement the next to
-// enter. The basic values are recomputed from scratch only after a
-// refactorisation, where they are also checked against their bounds.
+// enter. The basic values are recomputed from scratch, and checked against
+// their bounds, only after a refactorisation and once t has left.
 //
 // Ratio tests are of the two-pass kind: pass 1 finds the largest step that
 // keeps every basic variable within its bounds relaxed by delta, pass 2
 // takes, among the rows whose exact ratio stays within that step, the one
-// with the largest pivot. The expand and adaptive rules then enforce a small
-// positive step so that degenerate pivots still make progress.
+// with the largest pivot, unless that pivot would carry t below zero: then t
+// leaves. The expand and adaptive rules then enforce a small positive step
+// so that degenerate pivots still make progress.
 //
 // Module state: the pivot rule chosen at the start of the pivoting.
 #include <cmath>
@@ -78,6 +79,7 @@ void ratio_pass1(Lemke_PivotRecord &rec, double tol, double delta, bool up) {
 
 // Pass 2 in the direction pass 1 ended with: within pass 1's step, the
 // largest |alpha| wins (the first on ties); the bound flip counts as 1.0.
+// t, when basic, is never carried below zero.
 void ratio_pass2(Lemke_PivotRecord &rec, double tol) {
   Lemke_Workspace *ws = lemke_workspace;
   const bool up = increasing(rec.direction);
@@ -120,6 +122,21 @@ void ratio_pass2(Lemke_PivotRecord &rec, double tol) {
     }
     rec.leaving_row = i + 1;
     rec.leaving = j + 1;
+  }
+  // A pivot that would carry t below zero goes past the solution: t leaves
+  // instead, at the step that brings it to zero.
+  const int tr = ws->t_row;
+  if (tr > 0 && basics[tr - 1] == 4 * ws->n + 1) {
+    const double a = sign * d[tr - 1];
+    if (a > tol) {
+      const double ratio = (yb[tr - 1] - l[4 * ws->n]) / a;
+      if (ratio <= theta_max && (rec.leaving_row < 0 || ratio < rec.step)) {
+        rec.step = ratio;
+        rec.leaving_row = tr;
+        rec.leaving = 4 * ws->n + 1;
+        rec.bound_hit = 0;
+      }
+    }
   }
 }
 
@@ -217,7 +234,6 @@ void Lemke_PivotDevex(Lemke_PivotRecord &rec) {
                                           : rec.entering_value;
   }
 }
-
 
 void Lemke_PivotExpand(Lemke_PivotRecord &rec) {
   const double tol = lemke_double(kLemke_expand_pivot_tolerance);
@@ -499,6 +515,17 @@ void entering_direction(Lemke_Workspace *ws) {
   Basis_Solve(ws->basis, ws->d, ws->r);
 }
 
+// t has left: the LCP is solved at the current basis with t at its bound.
+// The point is recomputed as the finish will report it, nonbasic values at
+// the bounds they stand for and t at 0.0 (the minimum step may have carried
+// it just below), which also discards the drift of the incremental basic
+// values, and checked before solved is reported.
+int solved_point(Lemke_Workspace *ws) {
+  ws->y->array[4 * ws->n] = 0.0;
+  lemke_solution_values(ws, ws->y);
+  return reset_basics(ws);
+}
+
 }  // namespace
 
 int Lemke_Iterate() {
@@ -521,7 +548,7 @@ int Lemke_Iterate() {
   for (;;) {
     if (code != kLemkeSolved) return code;
     Lemke_Complement(rec);
-    if (rec.leaving == t_col) return code;
+    if (rec.leaving == t_col) return solved_point(ws);
     if (ws->iterations >= ws->iteration_limit) {
       Warning("Minor iteration limit (%d) exceeded.\n", ws->iteration_limit);
       return kLemkePivotLimit;

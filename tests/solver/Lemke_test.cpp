@@ -439,6 +439,65 @@ TEST_P(LemkeRuleTest, PivotsKeepThePointOnTheSystem) {
     }
 }
 
+// Solutions where t leaves near a tie or from a tiny value. A pivot that
+// carries t below zero goes past the solution, and t left at a value off
+// zero leaves the point solving q + t (covering column) instead of q: with
+// q of size 1e-12 the minimum step alone did that by a factor of 50.
+struct TZeroCase {
+  const char *name;
+  std::vector<std::vector<double>> M;
+  std::vector<double> q, z;
+  int pivots;
+};
+const double kTieGap = 2e-9;  // below half of every rule's relaxation
+const TZeroCase kTZeroCases[] = {
+    // z1 brings t and w2 to zero together, w2 2e-9 later with twice the pivot
+    {"t ties with a larger pivot", {{1, 0}, {-1, 1}}, {-1, 1 + 2 * kTieGap}, {1, 0}, 2},
+    {"one variable, q = -1e-12", {{1}}, {-1e-12}, {1e-12}, 2},
+    {"two variables, q of size 1e-12", {{2, -1}, {-1, 2}}, {-1e-12, -2e-12},
+     {4.0 / 3.0 * 1e-12, 5.0 / 3.0 * 1e-12}, 3},
+};
+
+TEST_P(LemkeRuleTest, SolvedPointsHaveTAtZero) {
+  set_rule(GetParam());
+  for (const auto &c : kTZeroCases) {
+    SCOPED_TRACE(c.name);
+    Host h;
+    h.set_dense(c.M, c.q);
+    const Outcome r = solve(h);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.info.major_iterations, c.pivots);
+    ASSERT_EQ(r.z.size(), c.z.size());
+    for (size_t i = 0; i < c.z.size(); ++i) EXPECT_NEAR(r.z[i], c.z[i], 1e-15 * std::fabs(c.z[i]));
+    double scale = 0.0;
+    for (double v : c.q) scale = std::fmax(scale, std::fabs(v));
+    EXPECT_LE(lcp_test::complementarity_error(h, r.z), 1e-15 * scale);
+  }
+}
+
+// The solution is checked as the finish reports it, the nonbasic slacks at
+// zero: here a basic slack then lies 6e-7 below zero, beyond the expand
+// rule's relaxation (5e-7), and the call ends as a failed reset, not solved.
+TEST_F(LemkeTest, SolutionBeyondTheRelaxationIsAFailedReset) {
+  const double e = 1e-7;
+  Host h;
+  h.set_dense({{4, 1, 0, 0, 0, 0, 0, 0},
+               {-0.5, 5, 0, -1.5, 0, 0, -1.5, -0.5},
+               {0, 0, 1, 0, 0, 0, 0, 0},
+               {0, 0, 0, 2, 0, 0, -1, 0},
+               {0, 0, 0, 1, 2.5, 0, 0, -0.5},
+               {0, 0, 0, -0.5, 1.5, 3, 0, 0},
+               {0, 0, 1.5, -1, 0, 0, 5.5, 0},
+               {0.5, -1.5, 0, 0, 0, 0, -1.5, 5.5}},
+              {-1.0 + 3 * e, (-1.0 + 3 * e) - 0.75, -1.0 + e, -1.0 - 3 * e, -1.0 + 2 * e, -1.0,
+               -1.0 - 3 * e, -1.0});
+  const Outcome r = solve(h);
+  EXPECT_EQ(r.code, 6);
+  EXPECT_EQ(r.info.major_iterations, 8);  // the pivot that takes t out
+  EXPECT_TRUE(contains(sink.status(), "Change: 9.9"));
+  EXPECT_TRUE(contains(sink.status(), "Reset could not be performed.\n"));
+}
+
 // ---- degenerate starts ---------------------------------------------------------
 
 struct DegenerateCase {
