@@ -3,7 +3,8 @@
 //
 //   obstacle/n   membrane over an obstacle, 5-point Laplacian on an N x N
 //                grid (n = N^2), z = u - psi >= 0 (bench_problems.hpp);
-//                with update_limit:k, factorization_update_limit = k
+//                with update_limit:k, factorization_update_limit = k; with
+//                pivot:rule, lemke_pivot_type = rule (expand otherwise)
 //   pband/n      random sparse P-matrix, 4 off-diagonal entries per column
 //                within a band of 50
 //   prand/n      the same with the entries anywhere in the column
@@ -19,7 +20,7 @@
 // solves, the library's allocations, the share of active constraints at the
 // solution and the largest complementarity violation.
 //
-// Run: lemke_bench   (about two minutes; --large adds the long runs)
+// Run: lemke_bench   (about three minutes; --large adds the long runs)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -93,11 +94,14 @@ Options *options() {
   return opts;
 }
 
-// update_limit > 0 replaces factorization_update_limit for this solve.
-void solve_lcp(benchmark::State &state, const LcpData &d, int update_limit = 0) {
+// update_limit > 0 replaces factorization_update_limit for this solve, and
+// a rule ("textbook", ...) lemke_pivot_type.
+void solve_lcp(benchmark::State &state, const LcpData &d, int update_limit = 0,
+               const std::string &rule = "") {
   Options *opts = options();
   const int default_limit = Options_GetInt(opts, "factorization_update_limit");
   if (update_limit > 0) Options_SetInt(opts, "factorization_update_limit", update_limit);
+  if (!rule.empty()) Options_Set(opts, ("lemke_pivot_type " + rule).c_str());
   LcpHost host(d);
   const int n = d.M.n;
   int code = 0, pivots = 0;
@@ -116,6 +120,7 @@ void solve_lcp(benchmark::State &state, const LcpData &d, int update_limit = 0) 
     LCP_Destroy(lcp);
   }
   Options_SetInt(opts, "factorization_update_limit", default_limit);
+  if (!rule.empty()) Options_Set(opts, "lemke_pivot_type expand");
   const lu_timing::Tally &t = lu_timing::tally();
   int active = 0;
   for (int i = 0; i < n; ++i) active += host.solution[i] <= d.l[i];
@@ -204,14 +209,15 @@ void factor_basis(benchmark::State &state, int N, double share, bool covering) {
   SparseMatrix_Destroy(A);
 }
 
-void add(const std::string &name, std::function<LcpData()> make, int update_limit = 0) {
-  benchmark::RegisterBenchmark(name.c_str(), [make, update_limit](benchmark::State &s) {
+void add(const std::string &name, std::function<LcpData()> make, int update_limit = 0,
+         const std::string &rule = "") {
+  benchmark::RegisterBenchmark(name.c_str(), [make, update_limit, rule](benchmark::State &s) {
     const LcpData d = make();
-    solve_lcp(s, d, update_limit);
+    solve_lcp(s, d, update_limit, rule);
   })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
-// The default run takes about two minutes; --large adds obstacle n = 50,176
+// The default run takes about three minutes; --large adds obstacle n = 50,176
 // and pband n = 100,000, several minutes each.
 void register_all(bool large) {
   // Grid sides: n = 1,024 / 4,900 / 10,000 / 22,500 (/ 50,176).
@@ -223,6 +229,11 @@ void register_all(bool large) {
   for (int limit : {100, 200, 400})
     add("lemke/obstacle/22500/update_limit:" + std::to_string(limit),
         [] { return bench::obstacle_lcp(150); }, limit);
+  // The other pivot rules where the obstacle problem tests their accuracy.
+  for (int N : {100, 150})
+    for (const char *rule : {"textbook", "devex", "adaptive"})
+      add("lemke/obstacle/" + std::to_string(N * N) + "/pivot:" + rule,
+          [N] { return bench::obstacle_lcp(N); }, 0, rule);
   std::vector<int> banded = {1000, 10000, 30000};
   if (large) banded.push_back(100000);
   for (int n : banded)

@@ -33,6 +33,20 @@ void lemke_residual(const Lemke_Workspace *ws, DenseVector *r, const DenseVector
   r->elements = n;
 }
 
+void lemke_solution_values(const Lemke_Workspace *ws, DenseVector *out) {
+  const int n = ws->n, t_col = 4 * n + 1;
+  const double *l = ws->l->array, *u = ws->u->array;
+  const int *basics = ws->basics->array;
+  double *o = out->array;
+  for (int i = 0; i < n; ++i) {
+    const int c = basics[i];
+    if (c == t_col) continue;
+    const int k = (c - 1) % n + 1, kind = (c - 1) / n;
+    if (kind != 3) o[k - 1] = kind == 1 ? l[k - 1] : kind == 2 ? u[k - 1] : 0.0;
+    o[n + k - 1] = o[2 * n + k - 1] = o[3 * n + k - 1] = 0.0;
+  }
+}
+
 }  // namespace zarn
 
 namespace {
@@ -111,16 +125,10 @@ void Lemke_Finish(LCP *lcp, SolveInfo *info, int code) {
   }
 
   DenseVector *out = DenseVector_Clone(ws->best_y, ws->y, nullptr);
+  lemke_solution_values(ws, out);
   double *o = out->array;
   const double *l = ws->l->array, *u = ws->u->array;
-  int *basics = ws->basics->array;
-  for (int i = 0; i < n; ++i) {
-    const int c = basics[i];
-    if (c == t_col) continue;
-    const int k = (c - 1) % n + 1, kind = (c - 1) / n;
-    if (kind != 3) o[k - 1] = kind == 1 ? l[k - 1] : kind == 2 ? u[k - 1] : 0.0;
-    o[n + k - 1] = o[2 * n + k - 1] = o[3 * n + k - 1] = 0.0;
-  }
+  const int *basics = ws->basics->array;
   const double *values = ws->y_basic->array;
   if (!keep_basic_values) {
     lemke_residual(ws, ws->r, out, t_col);

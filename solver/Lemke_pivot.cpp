@@ -2,14 +2,15 @@
 // the basis once (d = B^-1 A(:, entering)), picks the leaving variable by
 // the rule's ratio test in O(n), moves the point along d, replaces one basis
 // column, logs, and makes the leaving variable's complement the next to
-// enter. The basic values are recomputed from scratch only after a
-// refactorisation, where they are also checked against their bounds.
+// enter. The basic values are recomputed from scratch, and checked against
+// their bounds, only after a refactorisation and once t has left.
 //
 // Ratio tests are of the two-pass kind: pass 1 finds the largest step that
 // keeps every basic variable within its bounds relaxed by delta, pass 2
 // takes, among the rows whose exact ratio stays within that step, the one
-// with the largest pivot. The expand and adaptive rules then enforce a small
-// positive step so that degenerate pivots still make progress.
+// with the largest pivot, unless that pivot would carry t below zero: then t
+// leaves. The expand and adaptive rules then enforce a small positive step
+// so that degenerate pivots still make progress.
 //
 // Module state: the pivot rule chosen at the start of the pivoting.
 #include <cmath>
@@ -78,6 +79,7 @@ void ratio_pass1(Lemke_PivotRecord &rec, double tol, double delta, bool up) {
 
 // Pass 2 in the direction pass 1 ended with: within pass 1's step, the
 // largest |alpha| wins (the first on ties); the bound flip counts as 1.0.
+// t, when basic, is never carried below zero.
 void ratio_pass2(Lemke_PivotRecord &rec, double tol) {
   Lemke_Workspace *ws = lemke_workspace;
   const bool up = increasing(rec.direction);
@@ -120,6 +122,21 @@ void ratio_pass2(Lemke_PivotRecord &rec, double tol) {
     }
     rec.leaving_row = i + 1;
     rec.leaving = j + 1;
+  }
+  // A pivot that would carry t below zero goes past the solution: t leaves
+  // instead, at the step that brings it to zero.
+  const int tr = ws->t_row;
+  if (tr > 0 && basics[tr - 1] == 4 * ws->n + 1) {
+    const double a = sign * d[tr - 1];
+    if (a > tol) {
+      const double ratio = (yb[tr - 1] - l[4 * ws->n]) / a;
+      if (ratio <= theta_max && (rec.leaving_row < 0 || ratio < rec.step)) {
+        rec.step = ratio;
+        rec.leaving_row = tr;
+        rec.leaving = 4 * ws->n + 1;
+        rec.bound_hit = 0;
+      }
+    }
   }
 }
 
@@ -207,7 +224,15 @@ void Lemke_PivotDevex(Lemke_PivotRecord &rec) {
   Lemke_RatioTest(rec, tol, lemke_double(kLemke_devex_delta));
   ratio_pass2(rec, tol);
   exact_bound(rec);
-  if (rec.step < 0.0) rec.step = 0.0;
+  if (rec.step < 0.0) {
+    // The leaving variable lies beyond its bound already (the relaxation
+    // let it pass); with no step it keeps that value, as setting it to the
+    // bound would move it alone and leave the point off A y + q = 0.
+    rec.step = 0.0;
+    const Lemke_Workspace *ws = lemke_workspace;
+    rec.bound_value = rec.leaving_row > 0 ? ws->y_basic->array[rec.leaving_row - 1]
+                                          : rec.entering_value;
+  }
 }
 
 void Lemke_PivotExpand(Lemke_PivotRecord &rec) {
@@ -232,7 +257,11 @@ void Lemke_PivotAdaptive(Lemke_PivotRecord &rec) {
   lemke_options[kLemke_adaptive_delta_current].value += tau;
 }
 
-// The relaxation of the rule in use, for the check after a refactorisation.
+// Rounding allowance of the bound check, relative to the largest basic
+// value: the machine epsilon to the power 2/3.
+constexpr double kRoundoff = 3.666852862501036e-11;
+
+// The relaxation of the rule in use, for the check of recomputed values.
 double rule_delta() {
   switch (lemke_int(kLemke_lemke_pivot_type)) {
     case kPivotType_textbook: return lemke_double(kLemke_textbook_delta);
@@ -241,6 +270,36 @@ double rule_delta() {
     case kPivotType_adaptive: return lemke_double(kLemke_adaptive_delta_current);
     default: Error("Incorrect pivot type.\n");
   }
+}
+
+// Recomputes the basic values from the nonbasic ones, y_basic :=
+// B^-1 (-(A y + q)), which discards the drift of the incremental updates,
+// and checks them against their bounds relaxed by the rule's delta and by
+// kRoundoff times the largest basic value (at least 1): a rule without
+// relaxation (delta 0) must not read the rounding of the solve at a
+// degenerate variable as a violation. Returns 1, or 6 with the warnings.
+int reset_basics(Lemke_Workspace *ws) {
+  const int n = ws->n;
+  double *yb = ws->y_basic->array;
+  lemke_residual(ws, ws->r, ws->y, 4 * n + 1);
+  Basis_Solve(ws->basis, ws->y_basic, ws->r);
+  double largest = 1.0;
+  for (int i = 0; i < n; ++i) largest = std::fmax(largest, std::fabs(yb[i]));
+  const double delta = rule_delta() + kRoundoff * largest;
+  const double *l = ws->l->array, *u = ws->u->array;
+  const int *basics = ws->basics->array;
+  double change = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const int j = basics[i] - 1;
+    if (yb[i] < l[j] - delta) change = std::fmax(change, l[j] - yb[i] - delta);
+    if (yb[i] > u[j] + delta) change = std::fmax(change, yb[i] - u[j] - delta);
+  }
+  if (change > 0.0) {
+    Warning("Change: %5.4e\n", change);
+    Warning("Reset could not be performed.\n");
+    return kLemkeResetFailed;
+  }
+  return kLemkeSolved;
 }
 
 // Moves the point, swaps the basis column and, after a refactorisation,
@@ -275,22 +334,7 @@ int Lemke_Pivot(Lemke_PivotRecord &rec) {
   if (result == 3 || result == 4) return kLemkeUpdateFailed;
   if (result == 2) return kLemkeSolved;
   Warning("Basis refactored.\n");
-  lemke_residual(ws, ws->r, ws->y, 4 * n + 1);
-  Basis_Solve(ws->basis, ws->y_basic, ws->r);
-  const double delta = rule_delta();
-  const double *l = ws->l->array, *u = ws->u->array;
-  const int *basics = ws->basics->array;
-  double change = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const int j = basics[i] - 1;
-    if (yb[i] < l[j] - delta) change = std::fmax(change, l[j] - yb[i] - delta);
-    if (yb[i] > u[j] + delta) change = std::fmax(change, yb[i] - u[j] - delta);
-  }
-  if (change > 0.0) {
-    Warning("Change: %5.4e\n", change);
-    Warning("Reset could not be performed.\n");
-    return kLemkeResetFailed;
-  }
+  if (reset_basics(ws) != kLemkeSolved) return kLemkeResetFailed;
   ++ws->checkpoints;
   return kLemkeSolved;
 }
@@ -471,6 +515,17 @@ void entering_direction(Lemke_Workspace *ws) {
   Basis_Solve(ws->basis, ws->d, ws->r);
 }
 
+// t has left: the LCP is solved at the current basis with t at its bound.
+// The point is recomputed as the finish will report it, nonbasic values at
+// the bounds they stand for and t at 0.0 (the minimum step may have carried
+// it just below), which also discards the drift of the incremental basic
+// values, and checked before solved is reported.
+int solved_point(Lemke_Workspace *ws) {
+  ws->y->array[4 * ws->n] = 0.0;
+  lemke_solution_values(ws, ws->y);
+  return reset_basics(ws);
+}
+
 }  // namespace
 
 int Lemke_Iterate() {
@@ -493,7 +548,7 @@ int Lemke_Iterate() {
   for (;;) {
     if (code != kLemkeSolved) return code;
     Lemke_Complement(rec);
-    if (rec.leaving == t_col) return code;
+    if (rec.leaving == t_col) return solved_point(ws);
     if (ws->iterations >= ws->iteration_limit) {
       Warning("Minor iteration limit (%d) exceeded.\n", ws->iteration_limit);
       return kLemkePivotLimit;

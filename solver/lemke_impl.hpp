@@ -88,6 +88,12 @@ void Lemke_CoveringVector();
 int Lemke_Iterate();
 void Lemke_Finish(LCP *lcp, SolveInfo *info, int code);
 
+// The nonbasic values of the finish's point, in place on out (4n + 1): for
+// each variable with a basic column other than t, z at the bound its basic
+// slack stands for (kept when its artificial is basic) and its other
+// columns at 0.0.
+void lemke_solution_values(const Lemke_Workspace *ws, DenseVector *out);
+
 // r := -(A(:, 1..cols) y + q) over the stored columns, O(nnz + n).
 void lemke_residual(const Lemke_Workspace *ws, DenseVector *r, const DenseVector *y, int cols);
 

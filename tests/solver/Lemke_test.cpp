@@ -338,6 +338,166 @@ INSTANTIATE_TEST_SUITE_P(Rules, LemkeRuleTest, ::testing::Range(0, 4),
                            return std::string(kRuleNames[info.param]);
                          });
 
+// ---- accuracy of the basic values -----------------------------------------------
+
+// The obstacle problem as an LCP: a membrane over a wavy obstacle under a
+// downward load, the 5-point Laplacian (4, -1) on an N x N grid, z >= 0 the
+// height above the obstacle. Degenerate and nearly tied ratios abound.
+void obstacle(Host &h, int N) {
+  const int n = N * N;
+  const double step = 1.0 / (N + 1), pi = 3.14159265358979323846;
+  std::vector<double> psi(n);
+  for (int gi = 0; gi < N; ++gi)
+    for (int gj = 0; gj < N; ++gj)
+      psi[gi * N + gj] =
+          -0.2 + 0.02 * std::sin(3 * pi * (gj + 1) * step) * std::sin(3 * pi * (gi + 1) * step);
+  h.n = n;
+  h.col_start.assign(n, 0);
+  h.col_len.assign(n, 0);
+  h.row.clear();
+  h.value.clear();
+  h.q.assign(n, 0.0);  // M psi, then the load
+  for (int k = 0; k < n; ++k) {
+    const int gi = k / N, gj = k % N;
+    h.col_start[k] = static_cast<int>(h.row.size()) + 1;
+    auto add = [&](int i, double v) {
+      h.row.push_back(i + 1);
+      h.value.push_back(v);
+      h.q[i] += v * psi[k];
+    };
+    if (gi > 0) add(k - N, -1.0);
+    if (gj > 0) add(k - 1, -1.0);
+    add(k, 4.0);
+    if (gj < N - 1) add(k + 1, -1.0);
+    if (gi < N - 1) add(k + N, -1.0);
+    h.col_len[k] = static_cast<int>(h.row.size()) + 1 - h.col_start[k];
+  }
+  for (double &v : h.q) v += step * step * 15.0;
+  h.l.assign(n, 0.0);
+  h.u.assign(n, kInf);
+  h.x.assign(n, 0.0);
+}
+
+// Refactorising at every replacement recomputes and checks the basic values
+// after every pivot; a degenerate basic variable then reads as a rounding
+// error below its bound, which even the exact rule (delta 0) must accept.
+TEST_P(LemkeRuleTest, RecomputedValuesAllowForRounding) {
+  set_rule(GetParam());
+  common_options[kCommon_factorization_update_limit].ivalue = 0;
+  Host h;
+  obstacle(h, 23);
+  const Outcome r = solve(h);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_LE(lcp_test::complementarity_error(h, r.z), 1e-13);
+  EXPECT_FALSE(contains(sink.status(), "Reset could not be performed.\n"));
+}
+
+// Largest entry of -(A y + q) - B y_basic in the workspace: how far the
+// pivoting's point lies off the system it moves on.
+double point_residual() {
+  Lemke_Workspace *ws = lemke_workspace;
+  const int n = ws->n;
+  lemke_residual(ws, ws->r, ws->y, 4 * n + 1);
+  std::vector<double> r(ws->r->array, ws->r->array + n);
+  const SparseMatrix *A = ws->A;
+  for (int i = 0; i < n; ++i) {
+    const int j = ws->basics->array[i] - 1;
+    for (int k = A->col->array[j] - 1; k < A->col->array[j] - 1 + A->len->array[j]; ++k)
+      r[A->row->array[k] - 1] -= A->data->array[k] * ws->y_basic->array[i];
+  }
+  double worst = 0.0;
+  for (double v : r) worst = std::fmax(worst, std::fabs(v));
+  return worst;
+}
+
+// Ratios tied to within 1e-7: the relaxed ratio tests let a basic variable
+// pass its bound, and it may leave from there with no step. Stopped after
+// every pivot in turn, the point still solves A y + q = 0.
+TEST_P(LemkeRuleTest, PivotsKeepThePointOnTheSystem) {
+  set_rule(GetParam());
+  lemke_options[kLemke_lemke_return_best_point].bvalue = 0;  // keep the last point
+  const double e = 1e-7;
+  const std::vector<std::vector<std::vector<double>>> Ms = {
+      {{2, 0, 0}, {-1.5, 3.5, 0}, {0, 0, 1}}, {{3, 0, 0}, {0, 2.5, 1.5}, {0, 1.5, 2.5}}};
+  const std::vector<std::vector<double>> qs = {{-1.0, -1.0 + 3 * e, -1.0},
+                                               {-1.0 + 3 * e, -1.0, -1.0 - e}};
+  for (size_t c = 0; c < Ms.size(); ++c)
+    for (int limit = 1;; ++limit) {
+      SCOPED_TRACE("case " + std::to_string(c) + ", pivots " + std::to_string(limit));
+      lemke_options[kLemke_lemke_maximum_iteration_limit].ivalue = limit;
+      Lemke_Create(3, 9);
+      Host h;
+      h.set_dense(Ms[c], qs[c]);
+      const Outcome r = solve(h);
+      EXPECT_LE(point_residual(), 1e-15);
+      Lemke_Destroy();
+      if (r.code != 7) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_LE(lcp_test::complementarity_error(h, r.z), 1e-15);
+        break;
+      }
+    }
+}
+
+// Solutions where t leaves near a tie or from a tiny value. A pivot that
+// carries t below zero goes past the solution, and t left at a value off
+// zero leaves the point solving q + t (covering column) instead of q: with
+// q of size 1e-12 the minimum step alone did that by a factor of 50.
+struct TZeroCase {
+  const char *name;
+  std::vector<std::vector<double>> M;
+  std::vector<double> q, z;
+  int pivots;
+};
+const double kTieGap = 2e-9;  // below half of every rule's relaxation
+const TZeroCase kTZeroCases[] = {
+    // z1 brings t and w2 to zero together, w2 2e-9 later with twice the pivot
+    {"t ties with a larger pivot", {{1, 0}, {-1, 1}}, {-1, 1 + 2 * kTieGap}, {1, 0}, 2},
+    {"one variable, q = -1e-12", {{1}}, {-1e-12}, {1e-12}, 2},
+    {"two variables, q of size 1e-12", {{2, -1}, {-1, 2}}, {-1e-12, -2e-12},
+     {4.0 / 3.0 * 1e-12, 5.0 / 3.0 * 1e-12}, 3},
+};
+
+TEST_P(LemkeRuleTest, SolvedPointsHaveTAtZero) {
+  set_rule(GetParam());
+  for (const auto &c : kTZeroCases) {
+    SCOPED_TRACE(c.name);
+    Host h;
+    h.set_dense(c.M, c.q);
+    const Outcome r = solve(h);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.info.major_iterations, c.pivots);
+    ASSERT_EQ(r.z.size(), c.z.size());
+    for (size_t i = 0; i < c.z.size(); ++i) EXPECT_NEAR(r.z[i], c.z[i], 1e-15 * std::fabs(c.z[i]));
+    double scale = 0.0;
+    for (double v : c.q) scale = std::fmax(scale, std::fabs(v));
+    EXPECT_LE(lcp_test::complementarity_error(h, r.z), 1e-15 * scale);
+  }
+}
+
+// The solution is checked as the finish reports it, the nonbasic slacks at
+// zero: here a basic slack then lies 6e-7 below zero, beyond the expand
+// rule's relaxation (5e-7), and the call ends as a failed reset, not solved.
+TEST_F(LemkeTest, SolutionBeyondTheRelaxationIsAFailedReset) {
+  const double e = 1e-7;
+  Host h;
+  h.set_dense({{4, 1, 0, 0, 0, 0, 0, 0},
+               {-0.5, 5, 0, -1.5, 0, 0, -1.5, -0.5},
+               {0, 0, 1, 0, 0, 0, 0, 0},
+               {0, 0, 0, 2, 0, 0, -1, 0},
+               {0, 0, 0, 1, 2.5, 0, 0, -0.5},
+               {0, 0, 0, -0.5, 1.5, 3, 0, 0},
+               {0, 0, 1.5, -1, 0, 0, 5.5, 0},
+               {0.5, -1.5, 0, 0, 0, 0, -1.5, 5.5}},
+              {-1.0 + 3 * e, (-1.0 + 3 * e) - 0.75, -1.0 + e, -1.0 - 3 * e, -1.0 + 2 * e, -1.0,
+               -1.0 - 3 * e, -1.0});
+  const Outcome r = solve(h);
+  EXPECT_EQ(r.code, 6);
+  EXPECT_EQ(r.info.major_iterations, 8);  // the pivot that takes t out
+  EXPECT_TRUE(contains(sink.status(), "Change: 9.9"));
+  EXPECT_TRUE(contains(sink.status(), "Reset could not be performed.\n"));
+}
+
 // ---- degenerate starts ---------------------------------------------------------
 
 struct DegenerateCase {
