@@ -19,7 +19,9 @@
 // upper bound (a step raises it by the step's largest multiplier times the
 // pivot row's entry); a bound is only made exact when it rejects a
 // candidate that would beat the best so far, which keeps the search from
-// reading whole columns.
+// reading whole columns (and a row search leaves long columns alone). When
+// U grows far beyond the input the search turns to rook rules for the
+// remaining steps.
 //
 // Column patterns keep rows that have since become pivot rows; they are
 // skipped (a row is active while it is outside the prefix of ip) and
@@ -45,6 +47,16 @@ namespace {
 
 using lu::slot;
 using lu::Tolerances;
+
+// A row search makes a column's bound exact only for columns of at most
+// this many times the row's count of active entries.
+constexpr int kRowSideExact = 4;
+
+// Threshold pivoting bounds L but not U: a chain of steps can multiply a
+// column's entries many times over. Once U's largest entry passes this
+// multiple of the input's largest, the rest of the factorisation pivots by
+// rook rules, which bound the pivot row too.
+constexpr double kGrowthLimit = 1e4;
 
 struct Best {
   long long cost = LLONG_MAX;
@@ -127,14 +139,11 @@ class Factorizer {
     while (p[t] != key) ++t;
     return locr_[i] - 1 + t;
   }
-  int find_with_max(int i, int j, double &rmax) const {
-    int found = -1;
-    rmax = 0.0;
-    for (int t = locr_[i] - 1, end = t + lenr_[i]; t < end; ++t) {
+  double row_max(int i) const {
+    double rmax = 0.0;
+    for (int t = locr_[i] - 1, end = t + lenr_[i]; t < end; ++t)
       rmax = std::max(rmax, std::fabs(a_[t]));
-      if (indr_[t] == j + 1) found = t;
-    }
-    return found;
+    return rmax;
   }
 
   // Count buckets: bucket c of rows is ip[iploc(c) .. end), c = 1..n.
@@ -208,6 +217,7 @@ class Factorizer {
   int *spare_ = nullptr;      // slot or row list for one column
   int stamp_id_ = 0;
   double lmax_ = 0.0;  // largest multiplier of the current step
+  double amax0_ = 0.0, umax_ = 0.0;  // largest |entry| of the input and of U
   long long nact_ = 0;        // entries of the active matrix
   int nu_ = 0, nl_ = 0, npiv_ = 0, ndep_ = 0, compressions_ = 0;
   long long peak_ = 0, max_move_ = 0, request_ = 0;
@@ -248,6 +258,7 @@ int Factorizer::run() {
   for (int t = 0; t < nnz; ++t) {
     const int j = indr_[t] - 1;
     colmax_[j] = std::max(colmax_[j], std::fabs(a_[t]));
+    amax0_ = std::max(amax0_, std::fabs(a_[t]));
   }
   build_lists();
   peak_ = nnz;
@@ -467,17 +478,18 @@ bool Factorizer::examine_column(int j, int cnt, Best &b) {
       const int i = indc_[s0 + k] - 1;
       const long long cost = static_cast<long long>(lenr_[i] - 1) * (cnt - 1);
       if (cost > b.cost) continue;
-      double rmax = 0.0;
-      const int t = rook_ ? find_with_max(i, j, rmax) : (slots ? spare_[k] : find_in_row(i, j));
+      const int t = slots ? spare_[k] : find_in_row(i, j);
       const double mag = std::fabs(a_[t]);
       if (mag < thresh) {
         rejected |= cost < b.cost;  // worth an exact maximum only if it would win
         continue;
       }
       if (lu::negligible(tol_, mag, umax)) continue;
-      if (rook_ && mag < rmax / tol_.ltol) continue;
       const double ratio = mag / amax;
-      if (cost < b.cost || ratio > b.ratio) b = Best{cost, ratio, i, j};
+      if (cost == b.cost && ratio <= b.ratio) continue;
+      // The row's bound is read only for a candidate that would win.
+      if (rook_ && mag < row_max(i) / tol_.ltol) continue;
+      b = Best{cost, ratio, i, j};
     }
     if (!rejected || exact) return true;
     exact_max(j, true);
@@ -487,16 +499,19 @@ bool Factorizer::examine_column(int j, int cnt, Best &b) {
 
 bool Factorizer::examine_row(int i, int cnt, Best &b) {
   const int s0 = locr_[i] - 1;
-  double rmax = 0.0;
-  if (rook_)
-    for (int t = s0; t < s0 + cnt; ++t) rmax = std::max(rmax, std::fabs(a_[t]));
+  const double rmax = rook_ ? row_max(i) : 0.0;
   for (int t = s0; t < s0 + cnt; ++t) {
     const int j = indr_[t] - 1;
     const long long cost = static_cast<long long>(cnt - 1) * (count_[j] - 1);
     if (cost > b.cost) continue;
     const double mag = std::fabs(a_[t]);
     double amax = std::fabs(colmax_[j]);
-    if (mag < amax / tol_.ltol && colmax_[j] < 0.0 && cost < b.cost) amax = exact_max(j, false);
+    if (mag < amax / tol_.ltol && colmax_[j] < 0.0) {
+      // Making a long column's bound exact costs more than the search: its
+      // entries are left to the column side, which reaches them in turn.
+      if (cost >= b.cost || count_[j] > kRowSideExact * cnt) continue;
+      amax = exact_max(j, false);
+    }
     if (lu::negligible(tol_, amax, w_[j])) {
       flag_column(j);
       return false;
@@ -597,6 +612,11 @@ bool Factorizer::eliminate(int r, int c) {
     w_[j] = std::max(w_[j], std::fabs(a_[t]));
   }
   w_[c] = 1.0;
+  double rowmax = std::fabs(d);
+  for (int t = locr_[r], end = locr_[r] - 1 + nr; t < end; ++t)
+    rowmax = std::max(rowmax, std::fabs(a_[t]));
+  umax_ = std::max(umax_, rowmax);
+  if (umax_ > kGrowthLimit * amax0_) rook_ = true;
   nact_ -= nr;
   nu_ += nr;
   dmin_ = npiv_ == 0 ? std::fabs(d) : std::min(dmin_, std::fabs(d));

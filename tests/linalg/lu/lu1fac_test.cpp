@@ -478,6 +478,40 @@ TEST(LuFactor, ThresholdRefusesTinyPivots) {
   }
 }
 
+// Each column j holds 0.2 on the diagonal and 1 below it, and every row
+// ends in the dense last column. The diagonal entries are the cheapest
+// pivots and pass the threshold, but each step multiplies the next row's
+// last entry by -5: threshold pivoting alone would grow U by 5^(n-2). Once
+// the growth shows, rook pivoting keeps U bounded and the solve accurate.
+TEST(LuFactor, GrowthInADenseColumnIsContained) {
+  for (const double dens2 : {0.5, 10.0}) {
+    SCOPED_TRACE(dens2);
+    const int n = 60;
+    Triplets t;
+    t.m = t.n = n;
+    for (int j = 1; j < n; ++j) {
+      t.add(j, j, 0.2);
+      t.add(j + 1, j, 1.0);
+    }
+    for (int i = 1; i <= n; ++i) t.add(i, n, 1.0);
+    const Dense B(t);
+    Lu lu(n, n, lu_test::storage_for(t));
+    lu.pp(8) = dens2;
+    ASSERT_EQ(lu.factor_fitting(t), 0);
+    double umax = 0.0;
+    for (int i = 0; i < n; ++i)
+      for (int k = lu.locr[i] - 1; k < lu.locr[i] - 1 + lu.lenr[i]; ++k)
+        umax = std::max(umax, std::fabs(lu.a[k]));
+    EXPECT_LT(umax, 1e6);
+    const std::vector<double> x0 = lu_test::random_vector(n, 73);
+    const std::vector<double> b = B.times(x0);
+    const std::vector<double> x = lu.solve(b);
+    // What growth up to the switch costs: a few digits, not all of them.
+    EXPECT_LT(lu_test::relative_residual(B, x, b), 1e-10);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], x0[i], 1e-8);
+  }
+}
+
 // Values at or below parmlu(3) in a solve count as zero.
 TEST(LuFactor, SolveDropsTinyValues) {
   const Triplets t = from_rows(2, 2, {{1, 0}, {1, 1}});
