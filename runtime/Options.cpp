@@ -265,7 +265,7 @@ void Options_Display(Options *opts) {
         case OPTION_INTEGER: Output_Printf(mode, "%s %d\n", o.name, o.ivalue); break;
         case OPTION_DOUBLE: Output_Printf(mode, "%s %g\n", o.name, o.value); break;
         default:
-          ZARN_CHECK(t.group != nullptr && o.type < t.group->ntypes &&
+          ZARN_CHECK(t.group != nullptr && o.type >= 3 && o.type < t.group->ntypes &&
                          t.group->printers != nullptr && t.group->printers[o.type] != nullptr,
                      "invalid type");
           t.group->printers[o.type](mode, i);
