@@ -293,6 +293,21 @@ TEST_F(OptionsTest, OptionLinesParseByTypeAndEcho) {
   }
 }
 
+// A long line or name is cut to 1023 characters as given, before its
+// leading blanks are skipped.
+TEST_F(OptionsTest, LongTextIsCutBeforeLeadingBlanksAreSkipped) {
+  const std::string blanks(8, ' ');
+  const std::string line = blanks + "time_limit 5" + std::string(1100, ' ') + "tail";
+  Options_Set(options(), line.c_str());
+  EXPECT_EQ(common(zarn::kCommon_time_limit).value, 5.0);
+  EXPECT_EQ(sink.log(), " > " + line.substr(8, 1023 - 8) + "\n");
+
+  sink.clear();
+  const std::string name = std::string(1021, ' ') + "time_limit";
+  EXPECT_EQ(Options_GetDouble(options(), name.c_str()), 0.0);
+  EXPECT_EQ(sink.log(), "Options: Find: invalid options: ti\n");
+}
+
 TEST_F(OptionsTest, InvalidLinesStoreNothing) {
   const char *bad[] = {"output_warnings true", "major_iteration_limit", "major_iteration_limit x",
                        "time_limit", "output_warnings", "nonsense 1"};
