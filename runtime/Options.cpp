@@ -145,13 +145,14 @@ bool find_by_match(const Options *opts, const char *text, int *group, int *index
 }
 
 int prepare_line(char *buf, const char *text) {
-  while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text))) ++text;
+  // The bound counts the raw text, leading blanks included, as if it had
+  // been copied into the buffer first.
+  int i = 0;
+  while (i < kLineSize - 1 && text[i] != '\0' && std::isspace(static_cast<unsigned char>(text[i])))
+    ++i;
   int n = 0;
-  for (; text[n] != '\0' && n < kLineSize - 1; ++n) {
-    const char c = text[n];
-    if (c == '\n') break;
-    buf[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
+  for (; i < kLineSize - 1 && text[i] != '\0' && text[i] != '\n'; ++i)
+    buf[n++] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
   buf[n] = '\0';
   return n;
 }
@@ -265,7 +266,7 @@ void Options_Display(Options *opts) {
         case OPTION_INTEGER: Output_Printf(mode, "%s %d\n", o.name, o.ivalue); break;
         case OPTION_DOUBLE: Output_Printf(mode, "%s %g\n", o.name, o.value); break;
         default:
-          ZARN_CHECK(t.group != nullptr && o.type < t.group->ntypes &&
+          ZARN_CHECK(t.group != nullptr && o.type >= 3 && o.type < t.group->ntypes &&
                          t.group->printers != nullptr && t.group->printers[o.type] != nullptr,
                      "invalid type");
           t.group->printers[o.type](mode, i);

@@ -62,8 +62,10 @@ void Options_ProcessLine(Options *opts, const char *line, int number) {
       }
       default: {
         int v = 0;
-        ok = t.group != nullptr && o.type < t.group->ntypes && t.group->parsers != nullptr &&
-             t.group->parsers[o.type] != nullptr && t.group->parsers[o.type](value, &v) != 0;
+        // Only an enumeration of the option's own group has a parser to call.
+        ok = t.group != nullptr && o.type >= 3 && o.type < t.group->ntypes &&
+             t.group->parsers != nullptr && t.group->parsers[o.type] != nullptr &&
+             t.group->parsers[o.type](value, &v) != 0;
         if (ok) o.ivalue = v;
         break;
       }

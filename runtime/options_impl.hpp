@@ -27,8 +27,8 @@ void notify_common_changed(const Options *opts, int index);
 // First option, common table first, whose name the text's first word matches.
 bool find_by_match(const Options *opts, const char *text, int *group, int *index);
 
-// Skips leading white space, lowers the case and stops at a newline, keeping
-// at most kLineSize - 1 characters; returns the length.
+// Skips leading white space, lowers the case and stops at a newline, within
+// the first kLineSize - 1 characters of text; returns the length.
 int prepare_line(char *buf, const char *text);
 
 }  // namespace zarn

@@ -181,16 +181,38 @@ TEST_F(OptionsTest, DisplayListsShownOptionsAndGroupsWithTheirPrinters) {
   EXPECT_NE(sink.log().find("widget_secret yes\n"), std::string::npos);
 }
 
+// Types past the group's ntypes and negative ones name no printer or parser.
+const int kOddTypes[] = {9, -1};
+
 TEST_F(OptionsTest, DisplayRejectsATypeOutsideItsGroup) {
-  static Option odd[1] = {{"odd_one", 1, 9, 0.0, 0, 0}};
+  static Option odd[1] = {{"odd_one", 1, 0, 0.0, 0, 0}};
   static OptionGroup odd_group = {1, 4, odd, [] {}, nullptr, printers, parsers, nullptr, nullptr};
-  EXPECT_ZARN_ERROR(
-      {
-        Options *o = Options_Create();
-        Options_Add(o, &odd_group);
-        Options_Display(o);
-      },
-      "Options", "Display", "invalid type");
+  for (int type : kOddTypes) {
+    SCOPED_TRACE(type);
+    odd[0].type = type;
+    EXPECT_ZARN_ERROR(
+        {
+          Options *o = Options_Create();
+          Options_Add(o, &odd_group);
+          Options_Display(o);
+        },
+        "Options", "Display", "invalid type");
+  }
+}
+
+TEST_F(OptionsTest, LineForATypeOutsideItsGroupIsInvalid) {
+  static Option odd[1] = {{"odd_one", 1, 0, 0.0, 0, 0}};
+  static OptionGroup odd_group = {1, 4, odd, [] {}, nullptr, printers, parsers, nullptr, nullptr};
+  Options_Add(options(), &odd_group);
+  for (int type : kOddTypes) {
+    SCOPED_TRACE(type);
+    odd[0].type = type;
+    odd[0].ivalue = 0;
+    sink.clear();
+    Options_Set(options(), "odd_one red");
+    EXPECT_EQ(sink.log(), "Options: Set: option invalid: odd_one red\n");
+    EXPECT_EQ(odd[0].ivalue, 0);
+  }
 }
 
 TEST_F(OptionsTest, EleventhGroupGrowsTheArrayAndKeepsOrder) {
@@ -269,6 +291,21 @@ TEST_F(OptionsTest, OptionLinesParseByTypeAndEcho) {
     EXPECT_EQ(sink.calls().size(), 1u);
     EXPECT_EQ(sink.log(), " > " + prepared + "\n");
   }
+}
+
+// A long line or name is cut to 1023 characters as given, before its
+// leading blanks are skipped.
+TEST_F(OptionsTest, LongTextIsCutBeforeLeadingBlanksAreSkipped) {
+  const std::string blanks(8, ' ');
+  const std::string line = blanks + "time_limit 5" + std::string(1100, ' ') + "tail";
+  Options_Set(options(), line.c_str());
+  EXPECT_EQ(common(zarn::kCommon_time_limit).value, 5.0);
+  EXPECT_EQ(sink.log(), " > " + line.substr(8, 1023 - 8) + "\n");
+
+  sink.clear();
+  const std::string name = std::string(1021, ' ') + "time_limit";
+  EXPECT_EQ(Options_GetDouble(options(), name.c_str()), 0.0);
+  EXPECT_EQ(sink.log(), "Options: Find: invalid options: ti\n");
 }
 
 TEST_F(OptionsTest, InvalidLinesStoreNothing) {
