@@ -30,10 +30,9 @@ struct Release {
 };
 
 int history_size() { return zarn::zarn_int(zarn::kZarn_residual_size); }
-int memory_size() {
-  const int m = zarn::zarn_int(zarn::kZarn_nms_memory_size);
-  return m > 1 ? m : 1;
-}
+// Passed on as it stands: a memory size below 1 is the stabilisation's to
+// reject.
+int memory_size() { return zarn::zarn_int(zarn::kZarn_nms_memory_size); }
 
 }  // namespace
 

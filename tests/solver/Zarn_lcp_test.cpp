@@ -330,6 +330,18 @@ TEST_F(NewtonTest, WorkspaceLifecycle) {
   EXPECT_EQ(commonWorkspace, nullptr);
 }
 
+// The workspace hands nms_memory_size to the stabilisation as it stands, so
+// a memory size below 1 ends the process there, at creation and at growth.
+TEST_F(NewtonTest, MemorySizeBelowOneIsRejected) {
+  zarn_options[zarn::kZarn_nms_memory_size].ivalue = 0;
+  EXPECT_ZARN_SENTENCE(Zarn_Create(2, 2), "NMS: Create: invalid argument.\n");
+  zarn_options[zarn::kZarn_nms_memory_size].ivalue = 3;
+  Zarn_Create(2, 2);
+  zarn_options[zarn::kZarn_nms_memory_size].ivalue = 0;
+  EXPECT_ZARN_SENTENCE(Zarn_Size(4, 4), "NMS: Size: invalid argument.\n");
+  Zarn_Destroy();
+}
+
 TEST_F(NewtonTest, ProblemClass) {
   MCP *m = MCP_Create(1, 1);
   Zarn_SetProblemClass(m, 6);
