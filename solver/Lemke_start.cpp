@@ -391,10 +391,11 @@ void Lemke_CoveringVector() {
   const double inf = infinity();
   double *y = ws->y->array, *r = ws->r->array, *yb = ws->y_basic->array;
   const int *basics = ws->basics->array;
+  // unscaled unless this call scales: the log divides t by a scale it finds
+  ws->scaled = 0;
+  ws->scale = 0.0;
   if (!ws->simple_start) {
     lemke_residual(ws, ws->r, ws->y, 4 * n);
-    ws->scaled = 0;
-    ws->scale = 0.0;
     if (lemke_bool(kLemke_lemke_scale_residual)) {
       double largest = 0.0;
       for (int i = 0; i < n; ++i) largest = std::fmax(largest, std::fabs(r[i]));

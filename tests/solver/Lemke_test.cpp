@@ -801,6 +801,29 @@ TEST_F(LemkeTest, ResidualScaling) {
   }
 }
 
+// The scaling belongs to the call that made it: a later simple start, with
+// the workspace kept between the calls as the solver keeps it, logs its t
+// unscaled.
+TEST_F(LemkeTest, ScalingDoesNotOutliveItsCall) {
+  common_options[kCommon_output_minor_iterations_frequency].ivalue = 1;
+  Lemke_Create(1, 1);
+  Host scaled;
+  scaled.set_dense({{1}}, {-0.5});
+  scaled.with_basis = true;
+  scaled.statuses = {3};
+  solve(scaled, {1, 1});
+  ASSERT_EQ(lemke_workspace->scaled, 1);
+  sink.clear();
+  Host h;
+  h.set_dense({{1}}, {-1});
+  const Outcome r = solve(h, {}, OUTPUT_LOG);
+  EXPECT_EQ(lemke_workspace->scaled, 0);
+  Lemke_Destroy();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(contains(sink.log(), "    1 -1.0000e+00     0     0     0     0     0 t[    0] w[    1]\n"))
+      << sink.log();
+}
+
 TEST_F(LemkeTest, SlackStartIsSimple) {
   Lemke_Create(3, 3);
   Host h;
