@@ -7,6 +7,7 @@
 // singular factorisation (result 3) is repaired: after result 4 (fixed
 // storage exhausted) the singular pairing is stale, so the construction
 // counts as failed and the cascade moves on.
+#include <algorithm>
 #include <cmath>
 
 #include "solver/lemke_impl.hpp"
@@ -88,8 +89,9 @@ bool advanced_basis(Lemke_Workspace *ws) {
     } else if (kind == 2) {
       y[k] = u[k];
     } else {
-      // the artificial stays basic and stands for z, as the load made it
-      y[k] = 0.0;
+      // the artificial stays basic and stands for z, as the load made it;
+      // z waits at 0 or the bound nearest it, never outside its bounds
+      y[k] = std::min(std::max(0.0, l[k]), u[k]);
       origin[k] = k + 1;
     }
     y[n + k] = y[2 * n + k] = 0.0;

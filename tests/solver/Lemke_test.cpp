@@ -546,6 +546,16 @@ const DegenerateCase kDegenerateCases[] = {
        h.statuses = {2, 3};
      },
      {1, 0}, 10, {1, 1}, 0, 1, {"Artificials: 1\n", "Advanced Lemke Start.\n"}, "a[    1]"},
+    {"advanced start keeping an artificial whose z has 0 outside its bounds",
+     [](Host &h) {
+       h.set_dense({{2, 1}, {1, 2}}, {-3, -3});
+       h.l = {2, 0};
+       h.u = {10, 10};
+       h.x = {5, 0};
+       h.with_basis = true;
+       h.statuses = {2, 3};
+     },
+     {1, 0}, 10, {2, 0.5}, 0, 1, {"Artificials: 1\n", "Advanced Lemke Start.\n"}, nullptr},
     {"given basis with a dependent column repaired",
      [](Host &h) {
        h.set_dense({{1, 2}, {-2, 0}}, {-1, 1});
