@@ -5,9 +5,9 @@
 // appended when the record asks for the reformulation. All of it costs
 // O(n + nnz) besides the host's calls.
 //
-// Every result but 12 leaves alg_size 0, and mod_size 0 too unless the
-// presolve failed or every variable was fixed: the finish then reads no
-// algorithm point.
+// Every result but 12 leaves alg_size 0 with empty algorithm vectors, and
+// mod_size 0 too unless the presolve failed or every variable was fixed:
+// the finish then reads no algorithm point.
 #include <algorithm>
 #include <cstdio>
 
