@@ -5,9 +5,9 @@
 // appended when the record asks for the reformulation. All of it costs
 // O(n + nnz) besides the host's calls.
 //
-// Every result but 12 leaves alg_size 0, and mod_size 0 too unless the
-// presolve failed or every variable was fixed: the finish then reads no
-// algorithm point.
+// Every result but 12 leaves alg_size 0 with empty algorithm vectors, and
+// mod_size 0 too unless the presolve failed or every variable was fixed:
+// the finish then reads no algorithm point.
 #include <algorithm>
 #include <cstdio>
 
@@ -26,8 +26,20 @@ constexpr int kProceed = 12;
 
 double infinity() { return zarn::common_double(zarn::kCommon_infinity); }
 
-int ended_early(MCP *mcp, int code) {
+// alg_size 0 with the algorithm vectors emptied too: they would otherwise
+// keep the lengths of an earlier start, and readers that take n from a
+// vector (the residuals take it from the bounds) would run past a point of
+// alg_size entries.
+void clear_algorithm_view(MCP *mcp) {
   mcp->alg_size = 0;
+  DenseVector_SetElements_(mcp->alg_l, 0);
+  DenseVector_SetElements_(mcp->alg_u, 0);
+  DenseVector_SetElements_(mcp->alg_x, 0);
+  IDenseVector_SetElements_(mcp->alg_basis, 0);
+}
+
+int ended_early(MCP *mcp, int code) {
+  clear_algorithm_view(mcp);
   mcp->mod_size = 0;
   return code;
 }
@@ -260,7 +272,7 @@ int MCP_Start(MCP *mcp) {
   result = zarn::mcp_presolve_start(mcp);
   if (result != kProceed) {
     call_finish_presolve(mcp);
-    mcp->alg_size = 0;
+    clear_algorithm_view(mcp);
     return result;
   }
   MCP_CorrectBasis(mcp);
@@ -268,7 +280,7 @@ int MCP_Start(MCP *mcp) {
   mcp->n_fixed = drop_fixed(mcp);
   if (mcp->n_fixed == mcp->mod_size) {
     call_finish_presolve(mcp);
-    mcp->alg_size = 0;
+    clear_algorithm_view(mcp);
     return 1;
   }
   DenseVector_Clone(mcp->alg_l, mcp->mod_l, mcp->mod_to_alg);

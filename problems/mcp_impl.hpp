@@ -47,8 +47,9 @@
 
 // Sizes: max_* are capacities and only grow (MCP_Size); growing a vector
 // discards its contents, so MCP_Size between a start and its finish loses
-// the problem. mod_size and alg_size are 0 after a start that ended early
-// (mod_size keeps its value after a failed presolve or when all are fixed).
+// the problem. mod_size and alg_size are 0 after a start that ended early,
+// the algorithm vectors empty (mod_size keeps its value after a failed
+// presolve or when all are fixed).
 //
 // Ownership: the record owns every vector, mod_eval, the maps, the optional
 // groups (reformulation, presolve, objective gradients: each exists once its

@@ -375,6 +375,54 @@ TEST_F(MCPStartTest, EarlyResultClearsTheShiftedCount) {
   EXPECT_EQ(mcp->n_free_shifted, 0);
 }
 
+// A start that ends early empties the algorithm view, also after an
+// earlier start filled it: the residual block, which takes its length from
+// the bounds, then reads no entry of an empty point.
+struct EarlyCase {
+  const char *name;
+  Vec l, u;
+  bool undefined;
+  int result;
+};
+
+const EarlyCase kEarly[] = {
+    {"crossed bounds", {0.0, 5.0, 0.0}, {kInf, 1.0, kInf}, false, 7},
+    {"undefined at the computed start", {0.0, 0.0, 0.0}, {kInf, kInf, kInf}, true, 8},
+    {"every variable fixed", {1.0, 2.0, 3.0}, {1.0, 2.0, 3.0}, false, 1},
+};
+
+TEST_F(MCPStartTest, EarlyResultEmptiesTheAlgorithmView) {
+  for (const auto &c : kEarly) {
+    SCOPED_TRACE(c.name);
+    Host host = shifted_identity({1.0, 2.0, 3.0});
+    host.l = {0.0, 0.0, 0.0};
+    host.u = {kInf, kInf, kInf};
+    MCPHandle mcp(MCP_Create(3, 3));
+    host.install(mcp);
+    ASSERT_EQ(MCP_Start(mcp), 12);
+    host.l = c.l;
+    host.u = c.u;
+    if (c.undefined) host.errors = [](const Vec &) { return 1; };
+    ASSERT_EQ(MCP_Start(mcp), c.result);
+    EXPECT_EQ(MCP_GetAlgSize(mcp), 0);
+    EXPECT_EQ(DenseVector_GetElements_(MCP_GetAlgL(mcp)), 0);
+    EXPECT_EQ(DenseVector_GetElements_(MCP_GetAlgU(mcp)), 0);
+    EXPECT_EQ(DenseVector_GetElements_(MCP_GetAlgX(mcp)), 0);
+    EXPECT_EQ(IDenseVector_GetElements_(MCP_GetAlgBasis(mcp)), 0);
+    DV x = sparse_test::vec({});
+    EV e(Evaluation_Create(1, 1));
+    sink.clear();
+    MCP_Residual_Statistics(mcp, x, e, OUTPUT_LOG);
+    EXPECT_EQ(sink.log(),
+              "Inf-Norm of Complementarity . .  0.0000e+00 eqn: ()\n"
+              "Inf-Norm of Normal Map. . . . .  0.0000e+00 eqn: ()\n"
+              "Inf-Norm of Minimum Map . . . .  0.0000e+00 eqn: ()\n"
+              "Inf-Norm of Fischer Function. .  0.0000e+00 eqn: ()\n"
+              "Inf-Norm of Grad Fischer Fcn. .  0.0000e+00 eqn: ()\n"
+              "Two-Norm of Grad Fischer Fcn. .  0.0000e+00\n");
+  }
+}
+
 struct BasisCase {
   const char *name;
   double l, u, x, F;
