@@ -120,6 +120,7 @@ void write_name(LCP *lcp, int i, char *buf, int len, const char *op, bool variab
                                    : iface->constraint_name;
   if (callback != nullptr) {
     callback(iface->interface_data, full, buf, len);
+    buf[len - 1] = '\0';  // a host that fills the whole buffer still gives a string
     return;
   }
   std::snprintf(buf, static_cast<std::size_t>(len), variable ? "x[%5d]" : "f[%5d]", full);

@@ -130,6 +130,29 @@ TEST_F(LcpTest, NamesComeFromTheHostWithTheFullIndex) {
   LCP_Destroy(lcp);
 }
 
+// A host that fills the whole buffer without a terminator still gives a
+// string, cut one short.
+TEST_F(LcpTest, HostNamesAreTerminated) {
+  Host h;
+  three_with_first_fixed(h);
+  LCP_Interface record = *h.interface();
+  auto fill = [](void *, int, char *buf, int len) {
+    for (int k = 0; k < len; ++k) buf[k] = 'n';
+    return len;
+  };
+  record.variable_name = fill;
+  record.constraint_name = fill;
+  LCP_SetInterface(&record);
+  LCP *lcp = h.create();
+  LCP_Start(lcp, 0);
+  char name[6];
+  LCP_VariableName(lcp, 1, name, sizeof name);
+  EXPECT_STREQ(name, "nnnnn");
+  LCP_ConstraintName(lcp, 2, name, sizeof name);
+  EXPECT_STREQ(name, "nnnnn");
+  LCP_Destroy(lcp);
+}
+
 struct DiagonalCase {
   const char *name;
   std::vector<std::vector<double>> M;
