@@ -659,6 +659,7 @@ bool Factorizer::update_row(int i, int r, int c, double d, int nr, int ncc) {
   bool small = false;
   lmax_ = std::max(lmax_, std::fabs(l));
   // Entries outside the pivot row meet u = 0 and keep their value exactly.
+#pragma GCC unroll 4
   for (int t = s; t < s + len; ++t) {
     const int j = indr_[t] - 1;
     const double u = colval_[j];
