@@ -38,6 +38,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "linalg/lu/lu.hpp"
 #include "linalg/lu/lu_storage.hpp"
@@ -125,19 +128,26 @@ class Factorizer {
     indr_[eta_end_] = source + 1;
     ++nl_;
   }
-  // Rows are long in the later steps: eight slots at a time, a loop the
-  // compiler turns into vector compares.
+  // Rows are long in the later steps: eight slots at a time by vector
+  // compares, the slot read off the compare mask.
   int find_in_row(int i, int j) const {
-    const int *p = indr_ + (locr_[i] - 1);
+    const int s = locr_[i] - 1;
+    const int *p = indr_ + s;
     const int key = j + 1, len = lenr_[i];
     int t = 0;
+#ifdef __SSE2__
+    const __m128i k4 = _mm_set1_epi32(key);
     for (; t + 8 <= len; t += 8) {
-      int hit = 0;
-      for (int k = 0; k < 8; ++k) hit |= p[t + k] == key;
-      if (hit) break;
+      const __m128i lo = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + t)), k4);
+      const __m128i hi =
+          _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + t + 4)), k4);
+      const int mask = _mm_movemask_ps(_mm_castsi128_ps(lo)) |
+                       (_mm_movemask_ps(_mm_castsi128_ps(hi)) << 4);
+      if (mask != 0) return s + t + __builtin_ctz(static_cast<unsigned>(mask));
     }
+#endif
     while (p[t] != key) ++t;
-    return locr_[i] - 1 + t;
+    return s + t;
   }
   double row_max(int i) const {
     double rmax = 0.0;
@@ -649,6 +659,7 @@ bool Factorizer::update_row(int i, int r, int c, double d, int nr, int ncc) {
   bool small = false;
   lmax_ = std::max(lmax_, std::fabs(l));
   // Entries outside the pivot row meet u = 0 and keep their value exactly.
+#pragma GCC unroll 4
   for (int t = s; t < s + len; ++t) {
     const int j = indr_[t] - 1;
     const double u = colval_[j];
