@@ -32,6 +32,7 @@
 #include "bench/alloc_count.hpp"
 #include "bench/bench_problems.hpp"
 #include "bench/lu_timing.hpp"
+#include "bench/solve_counters.hpp"
 #include "linalg/sparse_impl.hpp"
 #include "zarn.h"
 
@@ -132,17 +133,10 @@ void solve_lcp(benchmark::State &state, const LcpData &d, int update_limit = 0,
   c["us/piv"] = 1e6 * seconds / (pivots > 0 ? pivots : 1);
   c["active%"] = 100.0 * active / n;
   c["err"] = bench::lcp_error(d, host.solution);
-  c["allocs"] = alloc_count::counts().blocks;
-  c["fac_allocs"] = alloc_count::counts().factor_blocks;
-  c["fac_MB"] = alloc_count::counts().factor_bytes / 1e6;
+  bench::add_solve_counters(c, seconds);
   if (lu_timing::active()) {
-    c["fac%"] = 100.0 * t.factor_s / seconds;
-    c["sol%"] = 100.0 * t.solve_s / seconds;
-    c["upd%"] = 100.0 * t.update_s / seconds;
     c["rest%"] = 100.0 * (seconds - t.factor_s - t.solve_s - t.update_s) / seconds;
-    c["nfac"] = t.factors;
     c["LU_nnz"] = t.solves > 0 ? t.solve_nnz_sum / t.solves : 0.0;
-    c["ms/fac"] = t.factors > 0 ? 1e3 * t.factor_s / t.factors : 0.0;
     c["us/sol"] = t.solves > 0 ? 1e6 * t.solve_s / t.solves : 0.0;
     c["us/upd"] = t.updates > 0 ? 1e6 * t.update_s / t.updates : 0.0;
   }

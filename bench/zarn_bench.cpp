@@ -26,6 +26,7 @@
 #include "bench/alloc_count.hpp"
 #include "bench/bench_problems.hpp"
 #include "bench/lu_timing.hpp"
+#include "bench/solve_counters.hpp"
 #include "zarn.h"
 
 namespace {
@@ -145,16 +146,9 @@ void solve_mcp(benchmark::State &state, int N, double lambda, int crash_limit, b
   c["restarts"] = info.restarts;
   c["residual"] = info.residual;
   c["active%"] = 100.0 * active / n;
-  c["allocs"] = alloc_count::counts().blocks;
-  c["fac_allocs"] = alloc_count::counts().factor_blocks;
-  c["fac_MB"] = alloc_count::counts().factor_bytes / 1e6;
+  bench::add_solve_counters(c, seconds);
   if (lu_timing::active()) {
-    c["fac%"] = 100.0 * t.factor_s / seconds;
-    c["sol%"] = 100.0 * t.solve_s / seconds;
-    c["upd%"] = 100.0 * t.update_s / seconds;
     c["LU%"] = 100.0 * (t.factor_s + t.solve_s + t.update_s) / seconds;
-    c["nfac"] = t.factors;
-    c["ms/fac"] = t.factors > 0 ? 1e3 * t.factor_s / t.factors : 0.0;
     c["LU_nnz"] = static_cast<double>(t.factor_nnz_max);
   }
 }
