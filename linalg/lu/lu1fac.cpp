@@ -605,8 +605,10 @@ bool Factorizer::eliminate(int r, int c) {
   // Row r leaves the active matrix; the patterns forget it lazily.
   // |a_ij - l_i u_rj| <= |a_ij| + lmax |u_rj| bounds every new value of
   // column j, fill included.
+  double rowmax = std::fabs(d);
   for (int t = locr_[r], end = locr_[r] - 1 + nr; t < end; ++t) {
     const int j = indr_[t] - 1;
+    rowmax = std::max(rowmax, std::fabs(a_[t]));
     colval_[j] = 0.0;
     colmax_[j] = -(std::fabs(colmax_[j]) + lmax_ * std::fabs(a_[t]));
     const int after = --count_[j];
@@ -622,9 +624,6 @@ bool Factorizer::eliminate(int r, int c) {
     w_[j] = std::max(w_[j], std::fabs(a_[t]));
   }
   w_[c] = 1.0;
-  double rowmax = std::fabs(d);
-  for (int t = locr_[r], end = locr_[r] - 1 + nr; t < end; ++t)
-    rowmax = std::max(rowmax, std::fabs(a_[t]));
   umax_ = std::max(umax_, rowmax);
   if (umax_ > kGrowthLimit * amax0_) rook_ = true;
   nact_ -= nr;
