@@ -61,6 +61,20 @@ class Updater {
     return true;
   }
   int position_of(int j) const { return qpos_[j] - 1; }
+  // Among the free rows (positions rank.. m-1 of ip), the one with the
+  // largest |v| above gv: that value, the row in g and its position in qg
+  // (both left as they are when no free row exceeds gv).
+  double largest_free(double gv, int &g, int &qg) const {
+    for (int q = rank_; q < m_; ++q) {
+      const double x = std::fabs(v_[ip_[q] - 1]);
+      if (x > gv) {
+        gv = x;
+        g = ip_[q] - 1;
+        qg = q;
+      }
+    }
+    return gv;
+  }
 
   const int m_, n_;
   int *luparm_;
@@ -214,15 +228,7 @@ bool Updater::replace_pivoted(int j, int p, double &diag, int &inform) {
   }
   // The new pivot of column j: the working row or a free row, the largest.
   int g = w, qg = -1;
-  double gv = std::fabs(v_[w]);
-  for (int q = rank_; q < m_; ++q) {
-    const double x = std::fabs(v_[ip_[q] - 1]);
-    if (x > gv) {
-      gv = x;
-      g = ip_[q] - 1;
-      qg = q;
-    }
-  }
+  const double gv = largest_free(std::fabs(v_[w]), g, qg);
   for (int q = p; q < rank_ - 1; ++q) {
     ip_[q] = ip_[q + 1];
     iq_[q] = iq_[q + 1];
@@ -267,15 +273,7 @@ bool Updater::replace_pivoted(int j, int p, double &diag, int &inform) {
 bool Updater::replace_dependent(int j, double &diag, int &inform) {
   take_out_column(j, -1);
   int g = -1, qg = -1;
-  double gv = 0.0;
-  for (int q = rank_; q < m_; ++q) {
-    const double x = std::fabs(v_[ip_[q] - 1]);
-    if (x > gv) {
-      gv = x;
-      g = ip_[q] - 1;
-      qg = q;
-    }
-  }
+  const double gv = largest_free(0.0, g, qg);
   if (g < 0 || lu::negligible(tol_, gv, std::max(vmax_, gv))) {
     diag = g < 0 ? 0.0 : v_[g];
     for (int q = rank_; q < m_; ++q) v_[ip_[q] - 1] = 0.0;
