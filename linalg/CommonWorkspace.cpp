@@ -19,7 +19,8 @@
 //   ivector 3          presolve (constraint flags, duplicate-search labels),
 //                      linear-row presolve, skew diagnostic
 //   ivectors 4-13      presolve
-//   ivectors 14-15     nobody in the library
+//   ivectors 14-15     the MCP's check of the host's Jacobian (during each
+//                      model evaluation only)
 //   basis              crash phase, pivotal method, incomplete-LU preconditioner
 //   RHS, SOLN, COLS    crash phase (all); incomplete-LU preconditioner (RHS, COLS)
 //   merit group        the merit function's gradient

@@ -55,13 +55,13 @@ void clone_empty(const Site &site, SparseMatrix *dest, int rows, int cols, bool 
 // Packs src column by column into dest; with kDiagonal a column j <=
 // min(rows, cols) that lacks row j gets (j, 0.0) after its entries.
 template <bool kDiagonal>
-void clone_packed(const Site &site, SparseMatrix *dest, const SparseMatrix *src) {
+void clone_packed(const Site &site, SparseMatrix *dest, const SparseMatrix *src, int copied) {
   const int cols = src->cols, m = std::min(src->rows, src->cols);
   const int *scol = src->col->array, *slen = src->len->array, *srow = src->row->array;
   const double *sval = src->data->array;
   int *dcol = dest->col->array, *dlen = dest->len->array, *drow = dest->row->array;
   double *dval = dest->data->array;
-  const int room = dest->max_nnz, copied = src->nnz;
+  const int room = dest->max_nnz;
   int p = 0, appended = 0;
   for (int j = 0; j < cols; ++j) {
     const int start = p;
@@ -89,10 +89,21 @@ void clone_packed(const Site &site, SparseMatrix *dest, const SparseMatrix *src)
   dest->flags = src->flags | (kDiagonal ? kFullDiagonal | kCompact : kCompact);
 }
 
+// Entries src stores: its count when compact, else the sum of its column
+// lengths (a gapped source's count covers unused positions too).
+int stored_entries(const SparseMatrix *src) {
+  if (src->flags & kCompact) return src->nnz;
+  const int *len = src->len->array;
+  long long entries = 0;
+  for (int j = 0; j < src->cols; ++j) entries += len[j];
+  return entries < 2147483647 ? static_cast<int>(entries) : 2147483647;
+}
+
 void clone_full(SparseMatrix *dest, SparseMatrix *src, bool add_diagonal) {
   const Site site = sparse_site("CloneFull");
+  const int entries = stored_entries(src);
   ZARN_CHECK(dest->max_rows >= src->rows && dest->max_cols >= src->cols &&
-                 dest->max_nnz >= src->nnz,
+                 dest->max_nnz >= entries,
              "dest too small");
   if (dest == src) {
     ZARN_CHECK(!add_diagonal, "cannot clone adding diagonal in place");
@@ -101,9 +112,9 @@ void clone_full(SparseMatrix *dest, SparseMatrix *src, bool add_diagonal) {
   if (src->rows == 0 || src->cols == 0 || src->nnz == 0) {
     clone_empty(site, dest, src->rows, src->cols, add_diagonal);
   } else if (add_diagonal && !(src->flags & kFullDiagonal)) {
-    clone_packed<true>(site, dest, src);
+    clone_packed<true>(site, dest, src, entries);
   } else if (!(src->flags & kCompact)) {
-    clone_packed<false>(site, dest, src);
+    clone_packed<false>(site, dest, src, entries);
   } else {
     IDenseVector_Clone(dest->col, src->col, nullptr);
     IDenseVector_Clone(dest->len, src->len, nullptr);

@@ -76,5 +76,13 @@ inline int find_entry(const SparseMatrix *A, int i, int j) {
   return -1;
 }
 
+// Takes in the n by n matrix a host wrote into A's arrays with nnz entries
+// claimed: false when the count exceeds the storage, a column leaves
+// positions 1..nnz, two columns share a position or a row lies outside
+// 1..n. Otherwise a row stored twice in a column is summed into its first
+// entry (the column shortens), the shape becomes n, n, nnz and the flags
+// say what the data make true. marker and order are n ints of scratch.
+// O(n + nnz), with a sort of the starts when columns are out of order.
+bool accept_host_columns(SparseMatrix *A, int n, int nnz, int *marker, int *order);
 
 }  // namespace zarn

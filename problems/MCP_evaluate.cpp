@@ -262,7 +262,8 @@ int MCP_ConstraintName(MCP *mcp, int i, char *buffer, int length) {
 }
 
 // code is accepted and not used. With alg_size 0 (every start result but
-// 12) x and basis are not read.
+// 12) x and basis are not read; otherwise the model point is projected
+// onto the model bounds before the postsolve.
 void MCP_Finish(MCP *mcp, int code, DenseVector *x, IDenseVector *basis) {
   (void)code;
   const Site site = mcp_site("Finish");
@@ -294,6 +295,8 @@ void MCP_Finish(MCP *mcp, int code, DenseVector *x, IDenseVector *basis) {
       DenseVector_Clone(mcp->mod_x, x, nullptr);
       IDenseVector_Clone(mcp->mod_basis, basis, nullptr);
     }
+    // The host gets a point within its bounds, whatever the solver left.
+    DenseVector_Project(mcp->mod_x, mcp->mod_x, mcp->mod_l, mcp->mod_u);
   }
 
   if (mcp->mod_size > 0) {

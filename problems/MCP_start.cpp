@@ -14,6 +14,7 @@
 #include "presolve/mcp_presolve.hpp"
 #include "problems/mcp_impl.hpp"
 #include "runtime/options.hpp"
+#include "zarn/CommonWorkspace.h"
 
 using zarn::Site;
 using zarn::mcp_site;
@@ -23,6 +24,9 @@ namespace {
 constexpr double kBoundTolerance = 1e-10;
 constexpr double kBasisTolerance = 1e-10;
 constexpr int kProceed = 12;
+// pool integer vectors that take in the host's Jacobian
+constexpr int kJacobianMarker = 14;
+constexpr int kJacobianOrder = 15;
 
 double infinity() { return zarn::common_double(zarn::kCommon_infinity); }
 
@@ -129,9 +133,11 @@ int mcp_evaluate_model(const Site &site, MCP *mcp) {
   const int errors =
       h.jacobian_evaluation(h.interface_data, n, mcp->mod_x->array, 1, e->f->array, &nnz,
                             J->col->array, J->len->array, J->row->array, J->data->array);
-  ZARN_CHECK(nnz >= 0 && nnz <= room, "invalid argument");
-  set_shape(J, n, n, nnz);
-  J->flags = 0;  // the host's pattern: no diagonal or packing is known
+  // The host's layout is checked before anything reads a column; rows it
+  // stores twice in a column are summed, on every path alike.
+  int *marker = CommonWorkspace_IDenseVector(kJacobianMarker)->array;
+  int *order = CommonWorkspace_IDenseVector(kJacobianOrder)->array;
+  ZARN_CHECK(accept_host_columns(J, n, nnz, marker, order), "invalid argument");
   e->nnz = nnz;
   return errors;
 }

@@ -54,6 +54,21 @@ char nms_letter(int status, bool nms, int statuses_used) {
   }
 }
 
+// x := its projection onto the algorithm bounds; true when a component
+// moved. A relaxed ratio test can leave a nonbasic component a rounding
+// error outside its bound, and the host must get a point within them.
+bool project_onto_bounds(MCP *mcp, DenseVector *x) {
+  const double *l = MCP_GetAlgL(mcp)->array, *u = MCP_GetAlgU(mcp)->array;
+  double *xv = x->array;
+  bool moved = false;
+  for (int i = 0; i < x->elements; ++i) {
+    const double p = xv[i] < l[i] ? l[i] : xv[i] > u[i] ? u[i] : xv[i];
+    moved |= p != xv[i];
+    xv[i] = p;
+  }
+  return moved;
+}
+
 void print_summary(const SolveInfo *info) {
   const int mode =
       common_bool(kCommon_output_final_summary) ? OUTPUT_LOG | OUTPUT_STATUS : OUTPUT_STATUS;
@@ -316,8 +331,11 @@ int Zarn_Solve(MCP *mcp, SolveInfo *info) {
     DenseVector_Clone(ws->xnm, ws->xnm_best, nullptr);
     IDenseVector_Clone(ws->basis, ws->basis_best, nullptr);
     ws->residual = ws->residual_best;
+    const bool moved = project_onto_bounds(mcp, ws->x);
     MCP_Jacobian(mcp, ws->x, s.eval);
+    if (moved) ws->residual = residual_at(ws, ws->x, s.eval);
   } else {
+    project_onto_bounds(mcp, ws->x);
     // The reported point must be the one the statistics and the residual
     // describe: re-evaluate whenever the last evaluation was elsewhere.
     MCP_Jacobian(mcp, ws->x, s.eval);

@@ -213,6 +213,20 @@ TEST_F(SparseMatrixTest, FullCloneDiagonalFillsCapacityExactly) {
             (std::vector<Column>{{{2, 1.0}, {1, 0.0}}, {{2, 0.0}}, {{3, 0.0}}}));
 }
 
+// A source whose count covers its extent, gaps included (as a host
+// returns it): the room needed is that of the entries copied.
+TEST_F(SparseMatrixTest, FullCloneOfGappedSourceNeedsRoomForItsEntriesOnly) {
+  for (int add_diagonal : {0, 1}) {
+    SCOPED_TRACE(add_diagonal);
+    SM src = make(2, {{{1, 1.0}, {2, 2.0}}, {{2, 3.0}}}, lay(3));
+    SparseMatrix_SetSize(src, 2, 2, 8);  // positions 1..8, 3 entries
+    SM dest(SparseMatrix_Create(2, 2, 3));
+    SparseMatrix_Clone(dest, src, nullptr, nullptr, add_diagonal);
+    EXPECT_EQ(columns(dest), (std::vector<Column>{{{1, 1.0}, {2, 2.0}}, {{2, 3.0}}}));
+    EXPECT_EQ(dest->nnz, 3);
+  }
+}
+
 TEST_F(SparseMatrixTest, FullCloneOntoItselfDoesNothing) {
   SM A = make(2, {{{2, 1.0}}, {{1, 2.0}}}, lay(1));
   SparseMatrix_Clone(A, A, nullptr, nullptr, 0);

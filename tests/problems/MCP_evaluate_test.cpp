@@ -358,6 +358,27 @@ TEST_F(MCPEvaluateTest, FinishWithoutFixedVariablesCopiesPointAndStatuses) {
   EXPECT_EQ(sink.log(), "");  // no fixed variable: no postsolved residual
 }
 
+// A point a rounding error outside its bounds (as a relaxed ratio test can
+// leave one) reaches the host and the record projected onto them; statuses
+// are repaired from the projected point.
+TEST_F(MCPEvaluateTest, FinishProjectsThePointOntoTheBounds) {
+  for (bool fixed : {true, false}) {
+    SCOPED_TRACE(fixed ? "with a fixed variable" : "nothing fixed");
+    Host host = box_host();
+    if (!fixed) host.u[2] = 1.0;
+    MCPHandle mcp = started(host, 3);
+    const bool three = MCP_GetAlgSize(mcp) == 3;
+    DV x = three ? sparse_test::vec({-5e-11, 1.0 + 1e-12, 0.5}) : sparse_test::vec({-5e-11, 1.0 + 1e-12});
+    IV basis = three ? sparse_test::ivec({3, 4, 1}) : sparse_test::ivec({3, 4});
+    MCP_Finish(mcp, 2, x, basis);
+    EXPECT_EQ(host.finish_x, (Vec{0.0, 1.0, 0.5}));
+    EXPECT_EQ(values(mcp->mod_x), host.finish_x);
+    EXPECT_EQ(host.last_x, host.finish_x);  // F is evaluated there too
+    EXPECT_EQ(mcp->mod_basis->array[0], 3);
+    EXPECT_EQ(mcp->mod_basis->array[1], 4);
+  }
+}
+
 TEST_F(MCPEvaluateTest, FinishAfterCrossedBoundsOnlyCallsTheFinishCallbacks) {
   Host host = box_host();
   host.l[0] = 2.0;

@@ -161,7 +161,8 @@ struct Host {
       col_len[j] = len;
       p += h.gap;  // positions left unused between columns
     }
-    *nnz = stored;
+    // the count covers the extent: the last column's end
+    *nnz = stored > 0 ? p - h.gap : 0;
     return h.errors ? h.errors(h.last_x) : 0;
   }
   static void start_cb(void *d) { self(d).calls.push_back("start"); }
