@@ -257,31 +257,27 @@ void LCP_Size(LCP *lcp, int n, int nnz) {
   }
 }
 
-#define ZARN_LCP_GETTER(type, name, op, expr) \
-  type LCP_##name(LCP *lcp) {                 \
-    null_check(lcp, op);                      \
-    return (expr);                            \
-  }
-ZARN_LCP_GETTER(int, GetAlgSize, "GetAlgSize", lcp->alg_size)
-ZARN_LCP_GETTER(int, GetAlgNNZ, "GetAlgNNZ", lcp->alg_nnz)
-ZARN_LCP_GETTER(int, GetMaxAlgSize, "GetMaxSize", lcp->max_alg_size)
-ZARN_LCP_GETTER(int, GetMaxAlgNNZ, "GetMaxNNZ", lcp->max_alg_nnz)
-ZARN_LCP_GETTER(DenseVector *, GetAlgL, "GetAlgL", zarn::lcp_uses_copy(lcp) ? lcp->alg_l : lcp->l)
-ZARN_LCP_GETTER(DenseVector *, GetAlgU, "GetAlgU", zarn::lcp_uses_copy(lcp) ? lcp->alg_u : lcp->u)
-ZARN_LCP_GETTER(DenseVector *, GetAlgX, "GetAlgX", zarn::lcp_uses_copy(lcp) ? lcp->alg_x : lcp->x)
-ZARN_LCP_GETTER(DenseVector *, GetAlgF, "GetAlgF", zarn::lcp_uses_copy(lcp) ? lcp->alg_F : lcp->F)
+#define ZARN_LCP_GETTER(type, name, op, expr) ZARN_RECORD_GETTER(LCP, type, name, op, expr)
+ZARN_LCP_GETTER(int, GetAlgSize, "GetAlgSize", p->alg_size)
+ZARN_LCP_GETTER(int, GetAlgNNZ, "GetAlgNNZ", p->alg_nnz)
+ZARN_LCP_GETTER(int, GetMaxAlgSize, "GetMaxSize", p->max_alg_size)
+ZARN_LCP_GETTER(int, GetMaxAlgNNZ, "GetMaxNNZ", p->max_alg_nnz)
+ZARN_LCP_GETTER(DenseVector *, GetAlgL, "GetAlgL", zarn::lcp_uses_copy(p) ? p->alg_l : p->l)
+ZARN_LCP_GETTER(DenseVector *, GetAlgU, "GetAlgU", zarn::lcp_uses_copy(p) ? p->alg_u : p->u)
+ZARN_LCP_GETTER(DenseVector *, GetAlgX, "GetAlgX", zarn::lcp_uses_copy(p) ? p->alg_x : p->x)
+ZARN_LCP_GETTER(DenseVector *, GetAlgF, "GetAlgF", zarn::lcp_uses_copy(p) ? p->alg_F : p->F)
 ZARN_LCP_GETTER(IDenseVector *, GetAlgBasis, "GetAlgBasis",
-                zarn::lcp_uses_copy(lcp) ? lcp->alg_basis : lcp->basis)
-ZARN_LCP_GETTER(DenseVector *, GetAlgQ, "GetAlgQ", zarn::lcp_uses_copy(lcp) ? lcp->alg_q : lcp->q)
-ZARN_LCP_GETTER(SparseMatrix *, GetAlgM, "GetAlgM", zarn::lcp_uses_copy(lcp) ? lcp->alg_M : lcp->M)
-ZARN_LCP_GETTER(DenseVector *, GetModL, "GetModL", lcp->l)
-ZARN_LCP_GETTER(DenseVector *, GetModU, "GetModU", lcp->u)
-ZARN_LCP_GETTER(DenseVector *, GetModX, "GetModX", lcp->x)
-ZARN_LCP_GETTER(DenseVector *, GetModF, "GetModF", lcp->F)
-ZARN_LCP_GETTER(IDenseVector *, GetModBasis, "GetModBasis", lcp->basis)
-ZARN_LCP_GETTER(DenseVector *, GetModQ, "GetModQ", lcp->q)
-ZARN_LCP_GETTER(SparseMatrix *, GetModM, "GetModM", lcp->M)
-ZARN_LCP_GETTER(int, GetProblemClass, "GetProblemClass", lcp->problem_class)
+                zarn::lcp_uses_copy(p) ? p->alg_basis : p->basis)
+ZARN_LCP_GETTER(DenseVector *, GetAlgQ, "GetAlgQ", zarn::lcp_uses_copy(p) ? p->alg_q : p->q)
+ZARN_LCP_GETTER(SparseMatrix *, GetAlgM, "GetAlgM", zarn::lcp_uses_copy(p) ? p->alg_M : p->M)
+ZARN_LCP_GETTER(DenseVector *, GetModL, "GetModL", p->l)
+ZARN_LCP_GETTER(DenseVector *, GetModU, "GetModU", p->u)
+ZARN_LCP_GETTER(DenseVector *, GetModX, "GetModX", p->x)
+ZARN_LCP_GETTER(DenseVector *, GetModF, "GetModF", p->F)
+ZARN_LCP_GETTER(IDenseVector *, GetModBasis, "GetModBasis", p->basis)
+ZARN_LCP_GETTER(DenseVector *, GetModQ, "GetModQ", p->q)
+ZARN_LCP_GETTER(SparseMatrix *, GetModM, "GetModM", p->M)
+ZARN_LCP_GETTER(int, GetProblemClass, "GetProblemClass", p->problem_class)
 #undef ZARN_LCP_GETTER
 
 void LCP_SetProblemClass(LCP *lcp, int problem_class) {

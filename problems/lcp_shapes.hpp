@@ -8,6 +8,7 @@
 #pragma once
 
 #include "linalg/sparse_impl.hpp"
+#include "zarn/Error.h"
 
 namespace zarn {
 
@@ -69,3 +70,11 @@ void lcp_check_name(const char *module, const char *op, bool have_record, const 
 void lcp_write_name(NameSlot slot, void *data, int i, char *buf, int len, bool variable);
 
 }  // namespace zarn
+
+// One accessor of the record type Rec, reading expr of its argument p; a
+// null record ends with "<Rec>: <op>: null argument.\n".
+#define ZARN_RECORD_GETTER(Rec, type, name, op, expr)               \
+  type Rec##_##name(Rec *p) {                                       \
+    if (p == nullptr) Error(#Rec ": %s: null argument.\n", op);     \
+    return (expr);                                                  \
+  }
