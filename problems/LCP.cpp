@@ -7,8 +7,9 @@
 // Module state: the installed callback record (initially a built-in one with
 // every slot empty), the count of live records and the preprocess flag.
 // Every problem the start finds ends the process through Error with a whole
-// sentence, as do the accessors on a null record. The host's data must be
-// numbers: NaN anywhere, or an infinite point, q or M entry, is refused.
+// sentence, as do the accessors on a null record. A host's data must be
+// numbers: NaN anywhere, or an infinite point, q or M entry, is refused
+// (the solver's own subproblems excepted).
 //
 // The shapes the parametric records share with this one (lcp_shapes.hpp)
 // are defined here.
@@ -23,6 +24,7 @@
 #include "runtime/options.hpp"
 #include "zarn/Error.h"
 #include "zarn/Output.h"
+#include "zarn/Zarn.h"
 
 namespace {
 
@@ -103,10 +105,11 @@ int lcp_alg_capacity(int side, int n, int nnz) {
   return static_cast<int>(cap);
 }
 
-void lcp_check_bounds(const char *module, int n, double *l, double *u, const double *x) {
+void lcp_check_bounds(const char *module, int n, double *l, double *u, const double *x,
+                      bool numbers) {
   const double inf = common_double(kCommon_infinity);
   for (int i = 0; i < n; ++i) {
-    if (std::isnan(l[i]) || std::isnan(u[i]) || !std::isfinite(x[i]))
+    if (numbers && (std::isnan(l[i]) || std::isnan(u[i]) || !std::isfinite(x[i])))
       Error("%s: Start: invalid argument.\n", module);
     if (l[i] < -inf) l[i] = -inf;
     if (u[i] > inf) u[i] = inf;
@@ -324,8 +327,12 @@ int LCP_Start(LCP *lcp, int want_diagonal) {
   int count = M->max_nnz;
   iface->get_data(data, n, &count, M->col->array, M->len->array, M->row->array,
                   M->data->array, lcp->q->array);
-  zarn::lcp_accept_matrix("LCP", "Start", M, n, count, true);
-  zarn::lcp_check_finite("LCP", lcp->q);
+  // The solver's own subproblems are built from the values of the MCP
+  // host's F and Jacobian, which its driver meets through its restarts;
+  // only a host's own LCP must be made of numbers.
+  const bool host_data = iface != &zarn_lcp_interface;
+  zarn::lcp_accept_matrix("LCP", "Start", M, n, count, host_data);
+  if (host_data) zarn::lcp_check_finite("LCP", lcp->q);
   lcp->nnz = count;
 
   if (iface->eval != nullptr) {
@@ -339,7 +346,7 @@ int LCP_Start(LCP *lcp, int want_diagonal) {
   // fixed at them and F follows the move of its x, so the algorithm view's
   // F is F at the point the algorithm sees.
   double *l = lcp->l->array, *u = lcp->u->array, *x = lcp->x->array;
-  zarn::lcp_check_bounds("LCP", n, l, u, x);
+  zarn::lcp_check_bounds("LCP", n, l, u, x, host_data);
   for (int i = 0; i < n; ++i)
     if (l[i] == u[i] && x[i] != l[i]) add_column(lcp->F, M, i, l[i] - x[i]);
   lcp->n_fixed = zarn::map_fixed_variables(n, l, u, x, lcp->mod_to_alg, lcp->alg_to_mod);

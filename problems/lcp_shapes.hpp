@@ -38,11 +38,13 @@ void lcp_grow_capacities(R *r, int n, int nnz) {
   if (wanted > r->max_alg_nnz) r->max_alg_nnz = wanted;
 }
 
-// The host's bounds l, u and point x over n variables: NaN in a bound or a
-// point that is not finite ends with "<module>: Start: invalid argument.\n";
-// bounds beyond +-infinity are clamped to it; l > u ends with
-// "<module>: Initialize: L > U.\n". Equal bounds stay equal.
-void lcp_check_bounds(const char *module, int n, double *l, double *u, const double *x);
+// The host's bounds l, u and point x over n variables: with numbers set,
+// NaN in a bound or a point that is not finite ends with
+// "<module>: Start: invalid argument.\n"; bounds beyond +-infinity are
+// clamped to it; l > u ends with "<module>: Initialize: L > U.\n". Equal
+// bounds stay equal.
+void lcp_check_bounds(const char *module, int n, double *l, double *u, const double *x,
+                      bool numbers = true);
 
 // Every entry of v finite, else "<module>: Start: invalid argument.\n".
 void lcp_check_finite(const char *module, const DenseVector *v);
