@@ -28,6 +28,8 @@
 #include "zarn/Residual.h"
 #include "zarn/Scale.h"
 #include "zarn/LCP.h"
+#include "zarn/PLCP.h"
+#include "zarn/PMCP.h"
 
 /* Presolve */
 #include "zarn/Presolve_Stack.h"

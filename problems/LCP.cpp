@@ -7,15 +7,24 @@
 // Module state: the installed callback record (initially a built-in one with
 // every slot empty), the count of live records and the preprocess flag.
 // Every problem the start finds ends the process through Error with a whole
-// sentence, as do the accessors on a null record.
+// sentence, as do the accessors on a null record. A host's data must be
+// numbers: NaN anywhere, or an infinite point, q or M entry, is refused
+// (the solver's own subproblems excepted).
+//
+// The shapes the parametric records share with this one (lcp_shapes.hpp)
+// are defined here.
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
+#include "problems/fixed_map.hpp"
 #include "problems/lcp_impl.hpp"
+#include "problems/lcp_shapes.hpp"
 #include "runtime/memory.hpp"
 #include "runtime/options.hpp"
 #include "zarn/Error.h"
 #include "zarn/Output.h"
+#include "zarn/Zarn.h"
 
 namespace {
 
@@ -26,19 +35,9 @@ int live_records = 0;
 int preprocess_flag = 0;
 
 constexpr int kStarted = 10;
-constexpr int kIntMax = 2147483647;
 
 void null_check(const LCP *lcp, const char *op) {
   if (lcp == nullptr) Error("LCP: %s: null argument.\n", op);
-}
-
-// min(side * side, nnz + n), computed in double so nothing can wrap.
-int alg_capacity(int side, int n, int nnz) {
-  const double square = static_cast<double>(side) * side;
-  const double sum = static_cast<double>(nnz) + n;
-  const double cap = square < sum ? square : sum;
-  if (cap > kIntMax) Error("Problem size too large.\n");
-  return static_cast<int>(cap);
 }
 
 void create_copies(LCP *lcp) {
@@ -51,32 +50,6 @@ void create_copies(LCP *lcp) {
   lcp->alg_basis = IDenseVector_Create(n);
   lcp->alg_M = SparseMatrix_Create(n, n, lcp->max_alg_nnz);
   lcp->copy_allocated = 1;
-}
-
-// Reads M as the host wrote it (nnz entries, columns by start and length)
-// and sets its flags by what the data make true; refuses storage the host
-// described outside the arrays or rows outside 1..n. O(n + nnz).
-void accept_matrix(SparseMatrix *M, int n, int nnz) {
-  if (nnz < 0 || nnz > M->max_nnz) Error("LCP: Start: invalid argument.\n");
-  const int *col = M->col->array, *len = M->len->array, *row = M->row->array;
-  bool compact = true, diagonal = true;
-  int next = 1;
-  for (int j = 0; j < n; ++j) {
-    const int start = col[j], count = len[j];
-    if (count < 0 || (count > 0 && (start < 1 || start - 1 > nnz - count)))
-      Error("LCP: Start: invalid argument.\n");
-    if (count > 0 && start != next) compact = false;
-    next += count;
-    bool has_diagonal = false;
-    for (int k = start - 1, end = k + count; k < end; ++k) {
-      if (row[k] < 1 || row[k] > n) Error("LCP: Start: invalid argument.\n");
-      has_diagonal |= row[k] == j + 1;
-    }
-    diagonal = diagonal && has_diagonal;
-  }
-  if (next - 1 != nnz) compact = false;
-  zarn::set_shape(M, n, n, nnz);
-  M->flags = (compact ? SPARSEMATRIX_COMPACT : 0) | (diagonal ? SPARSEMATRIX_FULL_DIAGONAL : 0);
 }
 
 // F += M(:, j) * s for one column j (0-based).
@@ -111,24 +84,89 @@ void reduce_q(LCP *lcp) {
 }
 
 void write_name(LCP *lcp, int i, char *buf, int len, const char *op, bool variable) {
-  if (lcp == nullptr || buf == nullptr) Error("LCP: %s: null argument.\n", op);
-  if (i < 1 || i > lcp->alg_size || len <= 0) Error("LCP: %s: invalid argument.\n", op);
+  zarn::lcp_check_name("LCP", op, lcp != nullptr, buf, i, lcp ? lcp->alg_size : 0, len);
   const int full = lcp->n_fixed > 0 ? lcp->alg_to_mod->array[i - 1] : i;
   const LCP_Interface *iface = current_interface;
-  auto callback = iface == nullptr ? nullptr
-                  : variable       ? iface->variable_name
-                                   : iface->constraint_name;
-  if (callback != nullptr) {
-    callback(iface->interface_data, full, buf, len);
-    buf[len - 1] = '\0';  // a host that fills the whole buffer still gives a string
-    return;
-  }
-  std::snprintf(buf, static_cast<std::size_t>(len), variable ? "x[%5d]" : "f[%5d]", full);
+  zarn::NameSlot slot = iface == nullptr ? nullptr
+                        : variable       ? iface->variable_name
+                                         : iface->constraint_name;
+  zarn::lcp_write_name(slot, iface ? iface->interface_data : nullptr, full, buf, len, variable);
 }
 
 }  // namespace
 
 namespace zarn {
+
+int lcp_alg_capacity(int side, int n, int nnz) {
+  const double square = static_cast<double>(side) * side;
+  const double sum = static_cast<double>(nnz) + n;
+  const double cap = square < sum ? square : sum;
+  if (cap > 2147483647.0) Error("Problem size too large.\n");
+  return static_cast<int>(cap);
+}
+
+void lcp_check_bounds(const char *module, int n, double *l, double *u, const double *x,
+                      bool numbers) {
+  const double inf = common_double(kCommon_infinity);
+  for (int i = 0; i < n; ++i) {
+    if (numbers && (std::isnan(l[i]) || std::isnan(u[i]) || !std::isfinite(x[i])))
+      Error("%s: Start: invalid argument.\n", module);
+    if (l[i] < -inf) l[i] = -inf;
+    if (u[i] > inf) u[i] = inf;
+    if (l[i] > u[i]) Error("%s: Initialize: L > U.\n", module);
+  }
+}
+
+void lcp_check_finite(const char *module, const DenseVector *v) {
+  const double *a = v->array;
+  for (int i = 0, n = v->elements; i < n; ++i)
+    if (!std::isfinite(a[i])) Error("%s: Start: invalid argument.\n", module);
+}
+
+void lcp_accept_matrix(const char *module, const char *op, SparseMatrix *M, int n, int nnz,
+                       bool values) {
+  if (nnz < 0 || nnz > M->max_nnz) Error("%s: %s: invalid argument.\n", module, op);
+  const int *col = M->col->array, *len = M->len->array, *row = M->row->array;
+  const double *val = M->data->array;
+  bool compact = true, diagonal = true;
+  long long stored = 0;
+  int next = 1;
+  for (int j = 0; j < n; ++j) {
+    const int start = col[j], count = len[j];
+    if (count < 0 || (count > 0 && (start < 1 || start - 1 > nnz - count)))
+      Error("%s: %s: invalid argument.\n", module, op);
+    stored += count;
+    if (count > 0 && start != next) compact = false;
+    next += count;
+    bool has_diagonal = false;
+    for (int k = start - 1, end = k + count; k < end; ++k) {
+      if (row[k] < 1 || row[k] > n || (values && !std::isfinite(val[k])))
+        Error("%s: %s: invalid argument.\n", module, op);
+      has_diagonal |= row[k] == j + 1;
+    }
+    diagonal = diagonal && has_diagonal;
+    // overlapping columns would make a packed copy longer than nnz
+    if (stored > nnz) Error("%s: %s: invalid argument.\n", module, op);
+  }
+  if (next - 1 != nnz) compact = false;
+  set_shape(M, n, n, nnz);
+  M->flags = (compact ? SPARSEMATRIX_COMPACT : 0) | (diagonal ? SPARSEMATRIX_FULL_DIAGONAL : 0);
+}
+
+void lcp_check_name(const char *module, const char *op, bool have_record, const char *buf, int i,
+                    int alg_size, int len) {
+  if (!have_record || buf == nullptr) Error("%s: %s: null argument.\n", module, op);
+  if (i < 1 || i > alg_size || len < 1) Error("%s: %s: invalid argument.\n", module, op);
+}
+
+void lcp_write_name(NameSlot slot, void *data, int i, char *buf, int len, bool variable) {
+  if (slot != nullptr) {
+    slot(data, i, buf, len);
+    buf[len - 1] = '\0';  // a host that fills the whole buffer still gives a string
+    return;
+  }
+  std::snprintf(buf, static_cast<std::size_t>(len), variable ? "x[%5d]" : "f[%5d]", i);
+}
 
 bool LCP_CorrectBasis(LCP *lcp) {
   const int n = lcp->size;
@@ -163,12 +201,9 @@ extern "C" {
 
 LCP *LCP_Create(int n, int nnz) {
   if (n < 1 || nnz < 1) Error("LCP: Create: invalid argument.\n");
-  const int alg_nnz = alg_capacity(n, n, nnz);
   LCP *lcp = zarn::allocate<LCP>(1);
   *lcp = LCP{};
-  lcp->max_size = lcp->max_alg_size = n;
-  lcp->max_nnz = nnz;
-  lcp->max_alg_nnz = alg_nnz;
+  zarn::lcp_init_capacities(lcp, n, nnz);
   lcp->l = DenseVector_Create(n);
   lcp->u = DenseVector_Create(n);
   lcp->x = DenseVector_Create(n);
@@ -210,14 +245,8 @@ LCP *LCP_Reference(LCP *lcp) {
 void LCP_Size(LCP *lcp, int n, int nnz) {
   null_check(lcp, "Size");
   if (n < 1 || nnz < 1) Error("LCP: Size: invalid argument.\n");
-  const int max_size = lcp->max_size > n ? lcp->max_size : n;
-  const int max_nnz = lcp->max_nnz > nnz ? lcp->max_nnz : nnz;
-  const int max_alg_size = lcp->max_alg_size > max_size ? lcp->max_alg_size : max_size;
-  const int wanted = alg_capacity(max_alg_size, max_size, max_nnz);
-  lcp->max_size = max_size;
-  lcp->max_nnz = max_nnz;
-  lcp->max_alg_size = max_alg_size;
-  if (wanted > lcp->max_alg_nnz) lcp->max_alg_nnz = wanted;
+  zarn::lcp_grow_capacities(lcp, n, nnz);
+  const int max_size = lcp->max_size, max_nnz = lcp->max_nnz, max_alg_size = lcp->max_alg_size;
   for (DenseVector *v : {lcp->l, lcp->u, lcp->x, lcp->F, lcp->q}) DenseVector_Size(v, max_size);
   IDenseVector_Size(lcp->basis, max_size);
   SparseMatrix_Size(lcp->M, max_size, max_size, max_nnz);
@@ -231,31 +260,27 @@ void LCP_Size(LCP *lcp, int n, int nnz) {
   }
 }
 
-#define ZARN_LCP_GETTER(type, name, op, expr) \
-  type LCP_##name(LCP *lcp) {                 \
-    null_check(lcp, op);                      \
-    return (expr);                            \
-  }
-ZARN_LCP_GETTER(int, GetAlgSize, "GetAlgSize", lcp->alg_size)
-ZARN_LCP_GETTER(int, GetAlgNNZ, "GetAlgNNZ", lcp->alg_nnz)
-ZARN_LCP_GETTER(int, GetMaxAlgSize, "GetMaxSize", lcp->max_alg_size)
-ZARN_LCP_GETTER(int, GetMaxAlgNNZ, "GetMaxNNZ", lcp->max_alg_nnz)
-ZARN_LCP_GETTER(DenseVector *, GetAlgL, "GetAlgL", zarn::lcp_uses_copy(lcp) ? lcp->alg_l : lcp->l)
-ZARN_LCP_GETTER(DenseVector *, GetAlgU, "GetAlgU", zarn::lcp_uses_copy(lcp) ? lcp->alg_u : lcp->u)
-ZARN_LCP_GETTER(DenseVector *, GetAlgX, "GetAlgX", zarn::lcp_uses_copy(lcp) ? lcp->alg_x : lcp->x)
-ZARN_LCP_GETTER(DenseVector *, GetAlgF, "GetAlgF", zarn::lcp_uses_copy(lcp) ? lcp->alg_F : lcp->F)
+#define ZARN_LCP_GETTER(type, name, op, expr) ZARN_RECORD_GETTER(LCP, type, name, op, expr)
+ZARN_LCP_GETTER(int, GetAlgSize, "GetAlgSize", p->alg_size)
+ZARN_LCP_GETTER(int, GetAlgNNZ, "GetAlgNNZ", p->alg_nnz)
+ZARN_LCP_GETTER(int, GetMaxAlgSize, "GetMaxSize", p->max_alg_size)
+ZARN_LCP_GETTER(int, GetMaxAlgNNZ, "GetMaxNNZ", p->max_alg_nnz)
+ZARN_LCP_GETTER(DenseVector *, GetAlgL, "GetAlgL", zarn::lcp_uses_copy(p) ? p->alg_l : p->l)
+ZARN_LCP_GETTER(DenseVector *, GetAlgU, "GetAlgU", zarn::lcp_uses_copy(p) ? p->alg_u : p->u)
+ZARN_LCP_GETTER(DenseVector *, GetAlgX, "GetAlgX", zarn::lcp_uses_copy(p) ? p->alg_x : p->x)
+ZARN_LCP_GETTER(DenseVector *, GetAlgF, "GetAlgF", zarn::lcp_uses_copy(p) ? p->alg_F : p->F)
 ZARN_LCP_GETTER(IDenseVector *, GetAlgBasis, "GetAlgBasis",
-                zarn::lcp_uses_copy(lcp) ? lcp->alg_basis : lcp->basis)
-ZARN_LCP_GETTER(DenseVector *, GetAlgQ, "GetAlgQ", zarn::lcp_uses_copy(lcp) ? lcp->alg_q : lcp->q)
-ZARN_LCP_GETTER(SparseMatrix *, GetAlgM, "GetAlgM", zarn::lcp_uses_copy(lcp) ? lcp->alg_M : lcp->M)
-ZARN_LCP_GETTER(DenseVector *, GetModL, "GetModL", lcp->l)
-ZARN_LCP_GETTER(DenseVector *, GetModU, "GetModU", lcp->u)
-ZARN_LCP_GETTER(DenseVector *, GetModX, "GetModX", lcp->x)
-ZARN_LCP_GETTER(DenseVector *, GetModF, "GetModF", lcp->F)
-ZARN_LCP_GETTER(IDenseVector *, GetModBasis, "GetModBasis", lcp->basis)
-ZARN_LCP_GETTER(DenseVector *, GetModQ, "GetModQ", lcp->q)
-ZARN_LCP_GETTER(SparseMatrix *, GetModM, "GetModM", lcp->M)
-ZARN_LCP_GETTER(int, GetProblemClass, "GetProblemClass", lcp->problem_class)
+                zarn::lcp_uses_copy(p) ? p->alg_basis : p->basis)
+ZARN_LCP_GETTER(DenseVector *, GetAlgQ, "GetAlgQ", zarn::lcp_uses_copy(p) ? p->alg_q : p->q)
+ZARN_LCP_GETTER(SparseMatrix *, GetAlgM, "GetAlgM", zarn::lcp_uses_copy(p) ? p->alg_M : p->M)
+ZARN_LCP_GETTER(DenseVector *, GetModL, "GetModL", p->l)
+ZARN_LCP_GETTER(DenseVector *, GetModU, "GetModU", p->u)
+ZARN_LCP_GETTER(DenseVector *, GetModX, "GetModX", p->x)
+ZARN_LCP_GETTER(DenseVector *, GetModF, "GetModF", p->F)
+ZARN_LCP_GETTER(IDenseVector *, GetModBasis, "GetModBasis", p->basis)
+ZARN_LCP_GETTER(DenseVector *, GetModQ, "GetModQ", p->q)
+ZARN_LCP_GETTER(SparseMatrix *, GetModM, "GetModM", p->M)
+ZARN_LCP_GETTER(int, GetProblemClass, "GetProblemClass", p->problem_class)
 #undef ZARN_LCP_GETTER
 
 void LCP_SetProblemClass(LCP *lcp, int problem_class) {
@@ -302,7 +327,12 @@ int LCP_Start(LCP *lcp, int want_diagonal) {
   int count = M->max_nnz;
   iface->get_data(data, n, &count, M->col->array, M->len->array, M->row->array,
                   M->data->array, lcp->q->array);
-  accept_matrix(M, n, count);
+  // The solver's own subproblems are built from the values of the MCP
+  // host's F and Jacobian, which its driver meets through its restarts;
+  // only a host's own LCP must be made of numbers.
+  const bool host_data = iface != &zarn_lcp_interface;
+  zarn::lcp_accept_matrix("LCP", "Start", M, n, count, host_data);
+  if (host_data) zarn::lcp_check_finite("LCP", lcp->q);
   lcp->nnz = count;
 
   if (iface->eval != nullptr) {
@@ -315,28 +345,16 @@ int LCP_Start(LCP *lcp, int want_diagonal) {
   // Bounds beyond infinity are clamped; a variable with equal bounds is
   // fixed at them and F follows the move of its x, so the algorithm view's
   // F is F at the point the algorithm sees.
-  const double inf = zarn::common_double(zarn::kCommon_infinity);
   double *l = lcp->l->array, *u = lcp->u->array, *x = lcp->x->array;
+  zarn::lcp_check_bounds("LCP", n, l, u, x, host_data);
+  for (int i = 0; i < n; ++i)
+    if (l[i] == u[i] && x[i] != l[i]) add_column(lcp->F, M, i, l[i] - x[i]);
+  lcp->n_fixed = zarn::map_fixed_variables(n, l, u, x, lcp->mod_to_alg, lcp->alg_to_mod);
+  const int free_count = n - lcp->n_fixed;
+  const int *to_alg = lcp->mod_to_alg->array;
   int *status = lcp->basis->array;
-  int *to_alg = lcp->mod_to_alg->array, *to_mod = lcp->alg_to_mod->array;
-  lcp->mod_to_alg->elements = n;
-  lcp->n_fixed = 0;
-  int free_count = 0;
-  for (int i = 0; i < n; ++i) {
-    if (l[i] < -inf) l[i] = -inf;
-    if (u[i] > inf) u[i] = inf;
-    if (l[i] > u[i]) Error("LCP: Initialize: L > U.\n");
-    if (l[i] == u[i]) {
-      ++lcp->n_fixed;
-      if (x[i] != l[i]) add_column(lcp->F, M, i, l[i] - x[i]);
-      x[i] = l[i];
-      status[i] = 5;
-      to_alg[i] = 0;
-    } else {
-      to_alg[i] = ++free_count;
-      to_mod[free_count - 1] = i + 1;
-    }
-  }
+  for (int i = 0; i < n; ++i)
+    if (to_alg[i] == 0) status[i] = 5;
   if (free_count == 0) Error("LCP: Start: all variables fixed.\n");
   lcp->alg_to_mod->elements = free_count;
   if (lcp->n_fixed > 0) Warning("LCP: Start: %d fixed variables encountered.\n", lcp->n_fixed);

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "presolve/mcp_presolve.hpp"
+#include "problems/fixed_map.hpp"
 #include "problems/mcp_impl.hpp"
 #include "runtime/options.hpp"
 #include "zarn/CommonWorkspace.h"
@@ -53,28 +54,11 @@ void call_finish_presolve(MCP *mcp) {
   if (p.finish_presolve) p.finish_presolve(p.presolve_data);
 }
 
-// mod_to_alg and alg_to_mod over mod_size entries (alg_to_mod's tail past
-// the kept count is 0); fixed variables sit at their bound. Returns the
-// number fixed.
+// The maps over mod_size entries; fixed variables sit at their bound.
+// Returns the number fixed.
 int drop_fixed(MCP *mcp) {
-  const int n = mcp->mod_size;
-  IDenseVector_SetElements_(mcp->mod_to_alg, n);
-  IDenseVector_SetElements_(mcp->alg_to_mod, n);
-  const double *l = mcp->mod_l->array, *u = mcp->mod_u->array;
-  double *x = mcp->mod_x->array;
-  int *m2a = mcp->mod_to_alg->array, *a2m = mcp->alg_to_mod->array;
-  int k = 0;
-  for (int i = 0; i < n; ++i) {
-    if (l[i] == u[i]) {
-      x[i] = l[i];
-      m2a[i] = 0;
-    } else {
-      m2a[i] = k + 1;
-      a2m[k++] = i + 1;
-    }
-  }
-  for (int j = k; j < n; ++j) a2m[j] = 0;
-  return n - k;
+  return zarn::map_fixed_variables(mcp->mod_size, mcp->mod_l->array, mcp->mod_u->array,
+                                   mcp->mod_x->array, mcp->mod_to_alg, mcp->alg_to_mod);
 }
 
 // Marks the free algorithm variables, shifts them so that the smallest

@@ -93,6 +93,76 @@ static int mcp(void) {
   return ok;
 }
 
+/* The parametric records from C: F(z, t) = 2 z - 1 + t for the PLCP and
+   F(x, t) = x - t for the PMCP, both in one variable. */
+static void p_size(void *data, int *n, int *nnz) {
+  (void)data;
+  *n = 1;
+  *nnz = 1;
+}
+static void plcp_data(void *data, int n, int *nnz, int *col_start, int *col_len, int *row,
+                      double *value, double *q, double *r) {
+  (void)data, (void)n;
+  *nnz = 1;
+  col_start[0] = 1;
+  col_len[0] = 1;
+  row[0] = 1;
+  value[0] = 2.0;
+  q[0] = -1.0;
+  r[0] = 1.0;
+}
+static int pmcp_function(void *data, int n, double *x, double t, double *f) {
+  (void)data, (void)n;
+  f[0] = x[0] - t;
+  return 0;
+}
+static int pmcp_jacobian(void *data, int n, double *x, double t, int wantf, int *nnz,
+                         int *col_start, int *col_len, int *row, double *value, double *f,
+                         double *dfdt) {
+  (void)data, (void)n, (void)wantf;
+  *nnz = 1;
+  col_start[0] = 1;
+  col_len[0] = 1;
+  row[0] = 1;
+  value[0] = 1.0;
+  f[0] = x[0] - t;
+  dfdt[0] = -1.0;
+  return 0;
+}
+static double finished_t = -1.0;
+static void p_finish(void *data, double *x, double t) {
+  (void)data, (void)x;
+  finished_t = t;
+}
+
+static int parametric(void) {
+  PLCP_Interface plcp_record = {NULL, p_size, NULL, plcp_data, NULL, p_finish, NULL, NULL, NULL};
+  PMCP_Interface pmcp_record = {NULL, p_size, NULL, pmcp_function, pmcp_jacobian,
+                                NULL, p_finish, NULL, NULL, NULL};
+  PLCP *plcp = PLCP_Create(1, 1);
+  PMCP *pmcp = PMCP_Create(1, 1);
+  Evaluation *eval = Evaluation_Create(1, 1);
+  DenseVector *x = DenseVector_Create(1), *dfdt = DenseVector_Create(1);
+  int ok;
+  DenseVector_Values(x, 1, 1.0);
+  PLCP_SetInterface(&plcp_record);
+  ok = PLCP_Start(plcp) == 10 && PLCP_Function(plcp, x, 1.0, eval) == 1;
+  ok = ok && DenseVector_Value_(Evaluation_F(eval), 1) == 2.0;
+  PMCP_SetInterface(&pmcp_record);
+  ok = ok && PMCP_Start(pmcp) == 10;
+  DenseVector_Values(x, 1, 2.0);
+  ok = ok && PMCP_Jacobian(pmcp, x, 0.5, eval, dfdt) == 1;
+  ok = ok && DenseVector_Value_(Evaluation_F(eval), 1) == 1.5 && DenseVector_Value_(dfdt, 1) == -1.0;
+  PMCP_Finish(pmcp, x, 0.75, NULL, 0);
+  ok = ok && finished_t == 0.75;
+  DenseVector_Destroy(x);
+  DenseVector_Destroy(dfdt);
+  Evaluation_Destroy(eval);
+  PLCP_Destroy(plcp);
+  PMCP_Destroy(pmcp);
+  return ok;
+}
+
 int main(void) {
   Output_Interface sink = {NULL, count_print, NULL};
   Options *opts = Options_Create();
@@ -108,6 +178,7 @@ int main(void) {
   Output_Default();
   if (!vectors()) return 4;
   if (!mcp()) return 5;
+  if (!parametric()) return 6;
   Options_Destroy(opts);
   return printed > 0 ? 0 : 3;
 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -224,12 +225,12 @@ TEST_F(LcpTest, AnMWithoutEntriesIsAValidProblem) {
 TEST_F(LcpTest, BoundsBeyondInfinityAreClamped) {
   Host h;
   h.set_dense({{1, 0}, {0, 1}}, {0, 0});
-  h.l = {-1e30, 0};
-  h.u = {1e30, 3e25};
+  h.l = {-1e30, -HUGE_VAL};
+  h.u = {1e30, HUGE_VAL};
   h.install();
   LCP *lcp = h.create();
   LCP_Start(lcp, 0);
-  EXPECT_EQ(values(LCP_GetModL(lcp)), (std::vector<double>{-1e20, 0}));
+  EXPECT_EQ(values(LCP_GetModL(lcp)), (std::vector<double>{-1e20, -1e20}));
   EXPECT_EQ(values(LCP_GetModU(lcp)), (std::vector<double>{1e20, 1e20}));
   LCP_Destroy(lcp);
 }
@@ -311,6 +312,45 @@ LCP *started_three() {
   LCP *lcp = h.create();
   LCP_Start(lcp, 0);
   return lcp;
+}
+
+// Data that are not numbers end the start: a NaN anywhere, an infinite
+// point, q or entry of M (infinite bounds are clamped instead); and
+// columns of M laid over each other, whose packed copy would not fit.
+TEST_F(LcpTest, HostDataThatAreNotNumbersEndTheStart) {
+  const double nan = std::nan("");
+  struct Case {
+    const char *name;
+    void (*spoil)(Host &, double nan);
+  };
+  const Case cases[] = {
+      {"NaN in q", [](Host &h, double nan) { h.q[1] = nan; }},
+      {"infinite q", [](Host &h, double) { h.q[0] = -HUGE_VAL; }},
+      {"NaN lower bound", [](Host &h, double nan) { h.l[2] = nan; }},
+      {"NaN upper bound", [](Host &h, double nan) { h.u[0] = nan; }},
+      {"NaN point", [](Host &h, double nan) { h.x[1] = nan; }},
+      {"infinite point", [](Host &h, double) { h.x[2] = HUGE_VAL; }},
+      {"NaN in M", [](Host &h, double nan) { h.value[3] = nan; }},
+      {"infinite M", [](Host &h, double) { h.value[0] = HUGE_VAL; }},
+      {"overlapping columns",
+       [](Host &h, double) {
+         // 15 entries read from 9 stored: a packed copy of 9 would overrun
+         h.col_start = {1, 1, 4};
+         h.col_len = {6, 3, 6};
+       }},
+  };
+  auto start_spoiled = [nan](const Case &c) {
+    static Host h;
+    h.set_dense({{2, 1, 1}, {1, 3, 1}, {1, 1, 5}}, {-1, -2, -3});
+    h.u = {4, 4, 4};
+    c.spoil(h, nan);
+    h.install();
+    LCP_Start(h.create(), 0);
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_ZARN_SENTENCE(start_spoiled(c), "LCP: Start: invalid argument.\n");
+  }
 }
 
 TEST_F(LcpTest, ErrorsEndTheProcess) {

@@ -897,6 +897,12 @@ TEST_F(LemkeTest, ErrorsEndTheProcess) {
          solve(h);
        },
        "Lemke: Solve: Invalid pivot rule selected.\n"},
+      {"NaN in q", [] {
+         static Host h;
+         h.set_dense({{1, 0}, {0, 1}}, {-1, std::nan("")});
+         solve(h);
+       },
+       "LCP: Start: invalid argument.\n"},
       {"create empty", [] { Lemke_Create(0, 1); }, "Lemke: Create: invalid argument.\n"},
       {"destroy none", [] { Lemke_Destroy(); }, "Lemke: Destroy: null workspace.\n"},
       {"reference none", [] { Lemke_Reference(); }, "Lemke: Reference: null workspace.\n"},

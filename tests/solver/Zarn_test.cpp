@@ -268,6 +268,23 @@ TEST_F(SolveTest, DomainErrorsLeadThroughTheRestartsToCodeTwo) {
   EXPECT_EQ(info.restarts, 3);
 }
 
+// F = sqrt(x) + x - 1 from x = 0, where the host's Jacobian is infinite and
+// reported as defined: the subproblems are the solver's own, so the
+// non-numbers reach its restarts, not the LCP start's refusal of a host's
+// data.
+TEST_F(SolveTest, AnInfiniteJacobianAtTheStartEndsThroughTheRestarts) {
+  Host h;
+  h.n = 1;
+  h.F = [](const Vec &x) { return Vec{std::sqrt(x[0]) + x[0] - 1}; };
+  h.J = [](const Vec &x) { return Dense{{0.5 / std::sqrt(x[0]) + 1}}; };
+  h.x0 = {0};
+  h.l = {0};
+  h.u = {kInf};
+  h.pattern = {{true}};
+  EXPECT_EQ(solve(h), 2);
+  EXPECT_EQ(info.restarts, 3);
+}
+
 TEST_F(SolveTest, RestartLimitOne) {
   Host h = josephy({1, 1, 1, 1});
   int calls = 0;
