@@ -1,9 +1,14 @@
 // Integer options at the ends of their range through real solves: no
 // overflow, no storage beyond what a solve can use, and no answer of code 1
 // that is not a solution.
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -117,6 +122,86 @@ TEST_F(OptionRangeTest, EveryIntegerOptionAtItsExtremes) {
           EXPECT_GE(code, 1);
           EXPECT_LE(code, 8);
           if (code == 1) EXPECT_LT(violation(h, h.finish_x), 1e-5);
+        }
+      }
+    }
+}
+
+// Doubles at the ends of their range: never a crash, a sanitizer report or
+// code 1 away from a solution. A few extremes end the solve through Error
+// (a NaN infinity, tolerances that no pivot meets); those run in a child
+// process, the rest in this one. The LU storage factors are the basis's
+// to check.
+struct DoubleCase {
+  const char *name;
+  double value;
+};
+const DoubleCase kEndThroughError[] = {
+    {"infinity", NAN},
+    {"factorization_small_tolerance", HUGE_VAL},
+    {"factorization_small_tolerance", 1e300},
+    {"factorization_pivot_tolerance", HUGE_VAL},
+    {"factorization_pivot_tolerance", 1e300},
+};
+
+// Set while a case runs in this process: an Error names it before the
+// process ends.
+std::string running_case;
+
+TEST_F(OptionRangeTest, EveryDoubleOptionAtItsExtremesEndsInAnOrderlyWay) {
+  struct Table { Option *options; int count; };
+  const Table tables[] = {{common_options, COMMON_OPTION_COUNT},
+                          {zarn_options, ZARN_OPTION_COUNT},
+                          {lemke_options, LEMKE_OPTION_COUNT}};
+  static Error_Interface name_the_case = {
+      nullptr, [](void *, const char *m) { std::fprintf(stderr, "%s: %s", running_case.c_str(), m); },
+      nullptr};
+  const Option *skipped[] = {&common_options[zarn::kCommon_factorization_elbowroom],
+                             &common_options[zarn::kCommon_factorization_vectorroom],
+                             &common_options[zarn::kCommon_factorization_luroom]};
+  // Two options redefine success: a huge convergence_tolerance accepts any
+  // point, and infinity moves the bounds the solve works within.
+  const Option *redefining[] = {&common_options[zarn::kCommon_convergence_tolerance],
+                                &common_options[zarn::kCommon_infinity]};
+  for (const Table &t : tables)
+    for (int i = 0; i < t.count; ++i) {
+      const Option *o = &t.options[i];
+      if (o->type != OPTION_DOUBLE || std::count(std::begin(skipped), std::end(skipped), o)) continue;
+      const bool redefines = std::count(std::begin(redefining), std::end(redefining), o) > 0;
+      const std::string name = o->name;
+      for (double v : {double(NAN), HUGE_VAL, -HUGE_VAL, 1e300, -1e300, 0.0, -1.0}) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %g", v);
+        running_case = name + text;
+        SCOPED_TRACE(running_case);
+        // 0 when every answer of code 1 is a solution.
+        auto run = [&] {
+          Options_Default(options());
+          Options_SetDouble(options(), name.c_str(), v);
+          for (Host h : {monotone(), unsolvable()})
+            if (solve(h) == 1 && !redefines && !(violation(h, h.finish_x) < 1e-5)) return 3;
+          return 0;
+        };
+        const bool ends = std::any_of(std::begin(kEndThroughError), std::end(kEndThroughError),
+                                      [&](const DoubleCase &c) {
+                                        return name == c.name && (std::isnan(v) ? std::isnan(c.value)
+                                                                                : v == c.value);
+                                      });
+        if (ends) {
+          EXPECT_EXIT(
+              {
+                zarn_test::prepare_death();
+                Output_SetStatus(nullptr);
+                std::exit(run());
+              },
+              [](int status) {
+                return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 255);
+              },
+              "");
+        } else {
+          Error_SetInterface(&name_the_case);
+          EXPECT_EQ(run(), 0);
+          Error_Default();
         }
       }
     }
