@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "runtime/check.hpp"
+#include "runtime/format.hpp"
 #include "runtime/options.hpp"
 #include "zarn/Output.h"
 
@@ -14,12 +15,8 @@ namespace {
 Error_Interface builtin_error = {nullptr, nullptr, nullptr};
 Error_Interface *current_error = &builtin_error;
 
-constexpr int kMessageSize = 1024;
-
-void format_into(char *buf, const char *format, va_list ap) {
-  buf[0] = '\0';
-  if (format != nullptr) std::vsnprintf(buf, kMessageSize, format, ap);
-}
+using zarn::format_message;
+using zarn::kMessageSize;
 
 // Prints the banner and the message on mode, then calls the host's hook.
 void report(int mode, const char *banner, const char *message,
@@ -49,7 +46,7 @@ void Fatal(const char *format, ...) {
   char buf[kMessageSize];
   va_list ap;
   va_start(ap, format);
-  format_into(buf, format, ap);
+  format_message(buf, format, ap);
   va_end(ap);
   std::fputs("  ** FATAL ERROR **\n", stderr);
   std::fputs(buf, stderr);
@@ -61,7 +58,7 @@ void Error(const char *format, ...) {
   char buf[kMessageSize];
   va_list ap;
   va_start(ap, format);
-  format_into(buf, format, ap);
+  format_message(buf, format, ap);
   va_end(ap);
   const int mode = zarn::common_bool(zarn::kCommon_output_errors)
                        ? OUTPUT_LOG | OUTPUT_STATUS | OUTPUT_LISTING
@@ -74,7 +71,7 @@ void Warning(const char *format, ...) {
   char buf[kMessageSize];
   va_list ap;
   va_start(ap, format);
-  format_into(buf, format, ap);
+  format_message(buf, format, ap);
   va_end(ap);
   const int mode = zarn::common_bool(zarn::kCommon_output_warnings)
                        ? OUTPUT_LOG | OUTPUT_STATUS

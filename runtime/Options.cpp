@@ -234,6 +234,14 @@ void Options_Add(Options *opts, OptionGroup *group) {
   const zarn::Site site{"Options", "Add"};
   ZARN_FATAL_CHECK(opts != nullptr && group != nullptr, "null argument");
   ZARN_FATAL_CHECK(group->defaults != nullptr, "null element");
+  // Lookups walk the table by count and read names as strings: a table
+  // that cannot be walked, or a name without its NUL in the 128-byte field,
+  // would be read past its end.
+  ZARN_FATAL_CHECK(group->count >= 0, "invalid argument");
+  ZARN_FATAL_CHECK(group->count == 0 || group->options != nullptr, "null element");
+  for (int i = 0; i < group->count; ++i)
+    ZARN_FATAL_CHECK(std::memchr(group->options[i].name, '\0', sizeof group->options[i].name),
+                     "invalid argument");
   if (opts->count == opts->capacity) {
     auto **grown = zarn::allocate<OptionGroup *>(static_cast<size_t>(opts->capacity) + 10);
     for (int g = 0; g < opts->count; ++g) grown[g] = opts->groups[g];

@@ -1,6 +1,9 @@
 // Options: the options-file reader and the option-line processor.
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/check.hpp"
@@ -19,6 +22,20 @@ const char *skip_space(const char *s) {
   return s;
 }
 
+// Reads one line of f, whatever its length, up to its newline or the end of
+// the file: its first kLineSize - 1 characters go to buf and the rest is
+// passed over, so a long line counts once and no tail of it is read as a
+// line of its own. False at the end of the file with nothing read.
+bool read_line(FILE *f, char *buf) {
+  int c = std::getc(f);
+  if (c == EOF) return false;
+  int n = 0;
+  for (; c != EOF && c != '\n'; c = std::getc(f))
+    if (n < kLineSize - 1) buf[n++] = static_cast<char>(c);
+  buf[n] = '\0';
+  return true;
+}
+
 }  // namespace
 
 // Result 0 when accepted, 1 when the value is invalid.
@@ -34,9 +51,13 @@ int Options_ParseBoolean(Options *opts, int group, const char *text, int index) 
 
 int Options_ParseInt(Options *opts, int group, const char *text, int index) {
   Option &o = table_of(opts, group).options[index];
-  int v;
-  if (std::sscanf(text, "%d", &v) != 1) return 1;
-  o.ivalue = v;
+  // Read as "%d" reads, with a number beyond the range of int refused
+  // rather than left to the conversion's undefined result.
+  char *end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || v < INT_MIN || v > INT_MAX) return 1;
+  o.ivalue = static_cast<int>(v);
   if (group == 0) common_side_effects(index, OPTION_INTEGER, true);
   return 0;
 }
@@ -55,8 +76,10 @@ void Options_ProcessLine(Options *opts, const char *line, int number) {
       case OPTION_BOOLEAN: ok = Options_ParseBoolean(opts, group, value, index) == 0; break;
       case OPTION_INTEGER: ok = Options_ParseInt(opts, group, value, index) == 0; break;
       case OPTION_DOUBLE: {
-        double v;
-        ok = std::sscanf(value, "%lf", &v) == 1;
+        // As "%lf" reads; a magnitude beyond the doubles gives +-HUGE_VAL.
+        char *end = nullptr;
+        const double v = std::strtod(value, &end);
+        ok = end != value;
         if (ok) o.value = v;
         break;
       }
@@ -101,7 +124,7 @@ void Options_Read(Options *opts, const char *filename) {
   Output_Printf(zarn::kAll, "Reading options file %s\n", filename);
   char raw[zarn::kLineSize], line[zarn::kLineSize];
   int number = 0;
-  while (std::fgets(raw, sizeof raw, f) != nullptr) {
+  while (zarn::read_line(f, raw)) {
     ++number;
     zarn::prepare_line(line, raw);
     if (line[0] == '\0' || line[0] == '*') continue;

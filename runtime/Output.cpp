@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "runtime/check.hpp"
+#include "runtime/format.hpp"
 #include "zarn/Output.h"
 
 namespace {
@@ -22,10 +23,10 @@ extern "C" {
 
 void Output_Printf(int mode, const char *format, ...) {
   if (format == nullptr) return;
-  char buf[1024];
+  char buf[zarn::kMessageSize];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
+  zarn::format_message(buf, format, ap);
   va_end(ap);
   current_output->print(current_output->data, mode, buf);
 }

@@ -276,6 +276,10 @@ int Crash_Newton_Step(MCP *mcp, SolveInfo *info, DenseVector *x, Evaluation *eva
     const double raised = raised_perturbation(p, r);
     set_perturbation(raised);
     if (raised > maximum) return given_up;
+    // A perturbation that does not grow (a merit or increase factor of 0,
+    // a NaN) gives the same block again: retrying cannot help, and with a
+    // large crash_minor_iteration_limit it would not end.
+    if (!(raised > p)) return given_up;
   }
 
   Basis_Solve(basis, soln, rhs);

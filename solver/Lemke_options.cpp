@@ -38,6 +38,12 @@ OptionGroup lemke_group = {LEMKE_OPTION_COUNT, 4, lemke_options, Lemke_DefaultOp
                            nullptr, lemke_printers, lemke_parsers, nullptr,
                            Lemke_CommonOptionChanged};
 
+// An iteration count that divides a schedule: below 1 it is taken as 1.
+double schedule_length(LemkeOption o) {
+  const int v = lemke_options[o].ivalue;
+  return v < 1 ? 1.0 : static_cast<double>(v);
+}
+
 }  // namespace
 // The working rows of the expand and adaptive rules, which every call of
 // the pivotal method starts afresh from the rules' settings.
@@ -49,7 +55,7 @@ void lemke_reset_expand() {
   o[kLemke_expand_iteration].ivalue = 0;
   o[kLemke_expand_tau].value =
       (o[kLemke_expand_delta_end].value - o[kLemke_expand_delta_start].value) /
-      o[kLemke_expand_maximum_iterations].ivalue;
+      schedule_length(kLemke_expand_maximum_iterations);
 }
 
 void lemke_reset_adaptive() {
@@ -58,10 +64,10 @@ void lemke_reset_adaptive() {
   o[kLemke_adaptive_iteration].ivalue = 0;
   o[kLemke_adaptive_tau_high].value =
       (o[kLemke_adaptive_delta_break].value - o[kLemke_adaptive_delta_high].value) /
-      o[kLemke_adaptive_iterations_high].ivalue;
+      schedule_length(kLemke_adaptive_iterations_high);
   o[kLemke_adaptive_tau_low].value =
       (o[kLemke_adaptive_delta_low].value - o[kLemke_adaptive_delta_break].value) /
-      o[kLemke_adaptive_iterations_low].ivalue;
+      schedule_length(kLemke_adaptive_iterations_low);
 }
 
 }  // namespace zarn

@@ -178,10 +178,19 @@ namespace zarn {
 
 int nms_watchdog_returns() { return watchdog_returns; }
 
+int nms_memory_length() {
+  const int m = zarn_int(kZarn_nms_memory_size);
+  if (m < 1) return m;  // NMS_Create and NMS_Size reject it
+  // At most one merit is recorded per major iteration after the one of the
+  // initialisation: a longer memory never fills, and its tail would only
+  // cost storage and the time to clear and copy it.
+  return iteration_storage_length(m);
+}
+
 void NMS_Initialize(MCP *mcp, LCP *lcp, SolveInfo *, DenseVector *x, DenseVector *xnm,
                     Evaluation *eval, int *k) {
   NMS *w = nms_workspace;
-  const int n = mcp->alg_size, m = zarn_int(kZarn_nms_memory_size);
+  const int n = mcp->alg_size, m = nms_memory_length();
   NMS_Size(n, m);
   NMSData *cur = w->cur;
   w->n = cur->n = n;
@@ -399,7 +408,9 @@ int NMS_PerformNMS(MCP *mcp, LCP *lcp, int, SolveInfo *info, DenseVector *x, Den
   info->generated_output = 0;
   merit_selector = merit_kind(zarn_int(kZarn_merit_function));
 
-  const int monotone = zarn_int(kZarn_nms_initial_monotone_steps);
+  // A negative count of monotone steps means none; the sums are taken in
+  // long long, as the count may be INT_MAX.
+  const long long monotone = std::max(0, zarn_int(kZarn_nms_initial_monotone_steps));
   if (*k <= monotone + 1) {
     Option &factor = zarn_options[kZarn_nms_initial_reference_factor];
     if (*k == 1) {
@@ -440,7 +451,7 @@ int NMS_PerformNMS(MCP *mcp, LCP *lcp, int, SolveInfo *info, DenseVector *x, Den
   // The first monotone iterations are tested as M-steps: the full Newton
   // step is tried before the watchdog's search, which starts shorter.
   if (*k <= monotone) return NMS_MStep(mcp, lcp, info, x, xnm, eval, k, 1, merit_newton);
-  if (*k < w->cur->iteration + zarn_int(kZarn_nms_mstep_frequency))
+  if (*k < static_cast<long long>(w->cur->iteration) + zarn_int(kZarn_nms_mstep_frequency))
     return NMS_DStep(mcp, lcp, info, x, xnm, eval, k, 1, merit_newton);
   return NMS_MStep(mcp, lcp, info, x, xnm, eval, k, 1, merit_newton);
 }

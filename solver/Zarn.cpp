@@ -85,6 +85,12 @@ void print_summary(const SolveInfo *info) {
 
 int at_least_one(int v) { return v < 1 ? 1 : v; }
 
+// lemke_start_tolerance counts failures: a negative count is taken as 0.
+int start_tolerance() {
+  const int T = zarn_int(kZarn_lemke_start_tolerance);
+  return T < 0 ? 0 : T;
+}
+
 // The state of one solve that lives on the driver's frame.
 struct Solve {
   MCP *mcp;
@@ -158,7 +164,7 @@ struct Solve {
     if (nms) {
       nms_info.force_mstep = ws->force_mstep;
       nms_info.force_gradient_step = 0;
-      if (gradient_failures > zarn_int(kZarn_lemke_start_tolerance) &&
+      if (gradient_failures > start_tolerance() &&
           MCP_Merit_Is_Differentiable(ws->merit_kind)) {
         nms_info.force_gradient_step = 1;
         gradient_failures = 0;
@@ -194,9 +200,9 @@ struct Solve {
     if (!defined) return "Current point undefined. Restarting.\n";
     MCP_FindNM(m, ws->xnm, ws->x, eval);
 
-    const int T = zarn_int(kZarn_lemke_start_tolerance);
+    const int T = start_tolerance();
     SolveInfo &li = ws->lemke_info;
-    if (start_failures == T - 1) {
+    if (start_failures + 1 == T) {
       li.lemke_given_basis = 1, li.lemke_use_start = 0;
     } else if (start_failures == T) {
       start_failures = 0;
@@ -210,7 +216,9 @@ struct Solve {
     ws->residual = residual_at(ws, ws->x, eval);
     if (ws->residual < ws->residual_best) keep_best(ws);
 
-    const int size = at_least_one(zarn_int(kZarn_residual_size));
+    // The ring's length as the start or the restart set it: an option
+    // changed since cannot move the index past the ring.
+    const int size = ws->residual_history->elements;
     double *history = ws->residual_history->array;
     const int slot = ws->iteration % size;
     if (ws->iteration >= size) {
@@ -316,8 +324,7 @@ int Zarn_Solve(MCP *mcp, SolveInfo *info) {
   Zarn_Crash(mcp);
   if (zarn_double(kZarn_proximal_perturbation) > 0.0) proximal_used = 1;
 
-  const int size = zarn_int(kZarn_residual_size) > 1 ? zarn_int(kZarn_residual_size) : 1;
-  DenseVector_SetElements_(ws->residual_history, size);
+  DenseVector_SetElements_(ws->residual_history, residual_history_length());
   ws->residual_history->array[0] = ws->residual;
   log_restart_line(ws, s.eval, 'I');
   ws->iteration = 1;

@@ -100,8 +100,7 @@ int Zarn_Restart(MCP *mcp) {
   }
   ws->iteration = 0;
   ws->restart_gradient_steps = 0;
-  const int size = zarn_int(kZarn_residual_size) > 1 ? zarn_int(kZarn_residual_size) : 1;
-  DenseVector_SetElements_(ws->residual_history, size);
+  DenseVector_SetElements_(ws->residual_history, residual_history_length());
   ws->residual_history->array[0] = ws->residual;
   log_restart_line(ws, CommonWorkspace_Evaluation(), 'R');
   ws->iteration = 1;

@@ -3,6 +3,7 @@
 // method's workspace, all at its capacities; it grows and never shrinks.
 #include <initializer_list>
 
+#include "solver/nms_impl.hpp"
 #include "solver/options.hpp"
 #include "solver/zarn_impl.hpp"
 #include "zarn/CommonWorkspace.h"
@@ -29,12 +30,15 @@ struct Release {
   void operator()(IDenseVector *v) const { IDenseVector_Destroy(v); }
 };
 
-int history_size() { return zarn::zarn_int(zarn::kZarn_residual_size); }
-// Passed on as it stands: a memory size below 1 is the stabilisation's to
-// reject.
-int memory_size() { return zarn::zarn_int(zarn::kZarn_nms_memory_size); }
-
 }  // namespace
+
+namespace zarn {
+
+// The progress test reads the entry of the iteration number, which never
+// exceeds the major iterations taken.
+int residual_history_length() { return iteration_storage_length(zarn_int(kZarn_residual_size)); }
+
+}  // namespace zarn
 
 extern "C" {
 
@@ -56,13 +60,13 @@ void Zarn_Create(int n, int nnz) {
                           &w->x_previous})
     *v = DenseVector_Create(n);
   for (IDenseVector **v : {&w->basis0, &w->basis, &w->basis_best}) *v = IDenseVector_Create(n);
-  w->residual_history = DenseVector_Create(history_size() > 1 ? history_size() : 1);
+  w->residual_history = DenseVector_Create(residual_history_length());
   w->lcp = LCP_Create(n, nnz);
   zarn_workspace = w;
   lcp_context_create(n);
   CommonWorkspace_Create(n, nnz);
   Lemke_Create(n, nnz);
-  NMS_Create(n, memory_size());
+  NMS_Create(n, nms_memory_length());  // a size below 1 is its to reject
 }
 
 void Zarn_Size(int n, int nnz) {
@@ -74,10 +78,10 @@ void Zarn_Size(int n, int nnz) {
   if (nnz > w->max_nnz) w->max_nnz = nnz;
   each_point_vector(w, Grow{w->max_n});
   lcp_context_size(w->max_n);
-  DenseVector_Size(w->residual_history, history_size() > 1 ? history_size() : 1);
+  DenseVector_Size(w->residual_history, residual_history_length());
   CommonWorkspace_Size(w->max_n, w->max_nnz);
   Lemke_Size(w->max_n, w->max_nnz);
-  NMS_Size(w->max_n, memory_size());
+  NMS_Size(w->max_n, nms_memory_length());
 }
 
 void Zarn_Reference(void) {

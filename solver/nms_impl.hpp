@@ -73,4 +73,8 @@ int NMS_DStep(MCP *mcp, LCP *lcp, SolveInfo *info, DenseVector *x, DenseVector *
 // Watchdog returns since the last initialisation.
 int nms_watchdog_returns();
 
+// The memory length nms_memory_size asks for, cut to the merits a solve
+// can record (major_iteration_limit + 1); a value below 1 is passed on.
+int nms_memory_length();
+
 }  // namespace zarn

@@ -55,6 +55,15 @@ inline int lemke_bool(LemkeOption i) { return lemke_options[i].bvalue; }
 inline int lemke_int(LemkeOption i) { return lemke_options[i].ivalue; }
 inline double lemke_double(LemkeOption i) { return lemke_options[i].value; }
 
+// A length of at least 1 for storage that gains at most one entry per major
+// iteration after its first: length cut to major_iteration_limit + 1, as
+// the entries beyond would never be reached.
+inline int iteration_storage_length(int length) {
+  const long long usable = static_cast<long long>(common_int(kCommon_major_iteration_limit)) + 1;
+  const long long cut = length < usable ? length : usable;
+  return cut > 1 ? static_cast<int>(cut) : 1;
+}
+
 // The per-call working rows of the expand and adaptive pivot rules.
 void lemke_reset_expand();
 void lemke_reset_adaptive();

@@ -81,5 +81,8 @@ void log_restart_line(const Zarn_Workspace *ws, Evaluation *eval, char type2);
 void reset_start_flags(Zarn_Workspace *ws);
 // Stores the current point in the best point.
 void keep_best(Zarn_Workspace *ws);
+// The length of the residual ring: residual_size (at least 1), cut to
+// major_iteration_limit + 1, beyond which the progress test never looks.
+int residual_history_length();
 
 }  // namespace zarn

@@ -91,6 +91,22 @@ TEST_F(ErrorTest, MessagesAreCutAt1023Characters) {
   Warning("%s", longer.c_str());
   ASSERT_EQ(sink.calls().size(), 2u);
   EXPECT_EQ(sink.calls()[1].second, std::string(1023, 'a'));
+  sink.clear();
+  Warning("Name: %s\n", longer.c_str());
+  ASSERT_EQ(sink.calls().size(), 2u);
+  EXPECT_EQ(sink.calls()[1].second, "Name: " + std::string(1016, 'a') + "\n");
+}
+
+TEST_F(ErrorTest, CutErrorAndFatalTextsEndTheirLine) {
+  const std::string longer(2000, 'b');
+  EXPECT_EXIT(
+      {
+        zarn_test::prepare_death();
+        Error("%s\n", longer.c_str());
+      },
+      ::testing::ExitedWithCode(255), "\\*\\* SOLVER ERROR \\*\\*\n" + std::string(1022, 'b') + "\n$");
+  EXPECT_EXIT(Fatal("%s\n", longer.c_str()), ::testing::ExitedWithCode(255),
+              "FATAL ERROR \\*\\*\n" + std::string(1022, 'b') + "\n$");
 }
 
 TEST_F(ErrorTest, NullFormatGivesEmptyMessage) {

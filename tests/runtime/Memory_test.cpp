@@ -1,6 +1,8 @@
 // Memory: the replaceable allocator and its edge cases.
+#include <cstdint>
 #include <cstdlib>
 
+#include "runtime/memory.hpp"
 #include "zarn_test.hpp"
 
 namespace {
@@ -87,6 +89,19 @@ TEST_F(MemoryTest, ExhaustedAllocatorEndsTheProcess) {
         Memory_AllocateFactors(8);
       },
       "Memory", "AllocateFactors", "allocation failed");
+}
+
+// A count whose byte size wraps around would ask the allocator for a few
+// bytes and hand out a block far too small.
+TEST_F(MemoryTest, ElementCountWhoseBytesWrapIsAnAllocationFailure) {
+  EXPECT_ZARN_ERROR(
+      {
+        static Counts c;
+        static Memory_Interface r = counting_record(&c);
+        Memory_SetInterface(&r);
+        zarn::allocate<double>(SIZE_MAX / 4 + 2);  // wraps to 8 bytes
+      },
+      "Memory", "Allocate", "allocation failed");
 }
 
 TEST_F(MemoryTest, IncompleteRecordIsFatal) {

@@ -2,7 +2,11 @@
 // option lines and the options file.
 #include <cfloat>
 #include <cmath>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -254,6 +258,29 @@ TEST_F(OptionsTest, Errors) {
               "Options: Add \\([0-9]+\\): null element");
 }
 
+// A group whose table the lookups could not walk is refused when added.
+TEST_F(OptionsTest, GroupWithAnUnreadableTableIsFatal) {
+  static Option unterminated[1];
+  std::memset(unterminated[0].name, 'a', sizeof unterminated[0].name);
+  struct Case { const char *name; OptionGroup group; const char *message; };
+  const Case cases[] = {
+      {"negative count", {-1, 3, group_table, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr},
+       "invalid argument"},
+      {"no table", {2, 3, nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr},
+       "null element"},
+      {"name without its NUL", {1, 3, unterminated, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr},
+       "invalid argument"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    OptionGroup g = c.group;
+    EXPECT_EXIT(Options_Add(options(), &g), ::testing::ExitedWithCode(255),
+                "FATAL ERROR \\*\\*\nOptions: Add \\([0-9]+\\): " + std::string(c.message));
+  }
+  static OptionGroup empty = {0, 3, nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr};
+  Options_Add(options(), &empty);  // an empty group needs no table
+}
+
 // Option lines and the options file.
 
 struct LineCase {
@@ -271,6 +298,11 @@ const LineCase kLines[] = {
     {"output_errors N", zarn::kCommon_output_errors, OPTION_BOOLEAN, 0},
     {"output_errors 0", zarn::kCommon_output_errors, OPTION_BOOLEAN, 0},
     {"output_warnings 1", zarn::kCommon_output_warnings, OPTION_BOOLEAN, 1},
+    {"major_iteration_limit 2147483647", zarn::kCommon_major_iteration_limit, OPTION_INTEGER,
+     INT_MAX},
+    {"major_iteration_limit -2147483648", zarn::kCommon_major_iteration_limit, OPTION_INTEGER,
+     INT_MIN},
+    {"time_limit 1e999", zarn::kCommon_time_limit, OPTION_DOUBLE, HUGE_VAL},
 };
 
 double stored(zarn::CommonOption i, int type) {
@@ -309,8 +341,11 @@ TEST_F(OptionsTest, LongTextIsCutBeforeLeadingBlanksAreSkipped) {
 }
 
 TEST_F(OptionsTest, InvalidLinesStoreNothing) {
+  // Integers beyond the range of int are refused, not wrapped.
   const char *bad[] = {"output_warnings true", "major_iteration_limit", "major_iteration_limit x",
-                       "time_limit", "output_warnings", "nonsense 1"};
+                       "time_limit", "output_warnings", "nonsense 1",
+                       "major_iteration_limit 2147483648", "major_iteration_limit -2147483649",
+                       "major_iteration_limit 18446744073709551617"};
   for (const char *line : bad) {
     SCOPED_TRACE(line);
     Options_Default(options());
@@ -371,15 +406,24 @@ TEST_F(OptionsTest, GroupEnumerationLines) {
   EXPECT_EQ(hook_log, (std::vector<std::string>{"set 1", "common 34"}));
 }
 
+// Each test writes a file of its own: ctest runs the cases side by side.
 class OptionsFileTest : public OptionsTest {
  protected:
-  std::string write(const std::string &text) {
-    std::string path = ::testing::TempDir() + "zarn_options_test.opt";
-    FILE *f = std::fopen(path.c_str(), "w");
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-    return path;
+  void TearDown() override {
+    if (!path_.empty()) std::remove(path_.c_str());
+    OptionsTest::TearDown();
   }
+  std::string write(const std::string &text) {
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = ::testing::TempDir() + "zarn_" + test->name() + "_" + std::to_string(getpid()) + ".opt";
+    FILE *f = std::fopen(path_.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return path_;
+  }
+
+ private:
+  std::string path_;
 };
 
 TEST_F(OptionsFileTest, ReadsLinesCountsCommentsAndReportsBadOnes) {
@@ -406,12 +450,34 @@ TEST_F(OptionsFileTest, MissingFileKeepsDefaults) {
   EXPECT_EQ(common(zarn::kCommon_major_iteration_limit).ivalue, 500);
 }
 
-TEST_F(OptionsFileTest, OverlongLineIsReadAsSeveralCountedLines) {
-  const std::string path = write(std::string(1500, 'x') + "\nmajor_iteration_limit 3\n");
+// A line longer than the read buffer is one line: a comment's tail is never
+// read as an option, and the lines after it keep their numbers.
+TEST_F(OptionsFileTest, OverlongLinesCountOnceAndTheirTailsAreNotRead) {
+  const std::string comment = "*" + std::string(1500, '-') + " convergence_tolerance 1e10\n";
+  const std::string option = "major_iteration_limit 7" + std::string(1500, ' ') + "time_limit 1\n";
+  const std::string path = write(comment + option + "bogus 1\n" + "restart_limit 4");
   Options_Read(options(), path.c_str());
-  EXPECT_EQ(common(zarn::kCommon_major_iteration_limit).ivalue, 3);
-  EXPECT_NE(sink.log().find("Options: Read: Line 1 invalid: "), std::string::npos);
-  EXPECT_NE(sink.log().find("Options: Read: Line 2 invalid: "), std::string::npos);
+  EXPECT_EQ(common(zarn::kCommon_convergence_tolerance).value, 1e-6);
+  EXPECT_EQ(common(zarn::kCommon_major_iteration_limit).ivalue, 7);
+  EXPECT_EQ(common(zarn::kCommon_time_limit).value, 3600.0);
+  EXPECT_EQ(common(zarn::kCommon_restart_limit).ivalue, 4);  // a last line without its newline
+  // The long line is taken as Options_Set takes it: its first 1023
+  // characters; the echo, cut at the output bound, still ends its line.
+  const std::string echo = " > " + option.substr(0, 1019) + "\n";
+  EXPECT_EQ(sink.log(), "Reading options file " + path + "\n" + echo +
+                            "Options: Read: Line 3 invalid: bogus 1\n"
+                            " > restart_limit 4\n"
+                            "Read of options file complete.\n\n");
+}
+
+// A NUL inside a line ends its text, not the line: the newline after it
+// still separates it from the next line.
+TEST_F(OptionsFileTest, NulByteEndsTheTextOfItsLineOnly) {
+  static const char text[] = "* note\0 restart_limit 3\nmajor_iteration_limit 9\n";
+  const std::string path = write(std::string(text, sizeof text - 1));
+  Options_Read(options(), path.c_str());
+  EXPECT_EQ(common(zarn::kCommon_restart_limit).ivalue, 10);
+  EXPECT_EQ(common(zarn::kCommon_major_iteration_limit).ivalue, 9);
 }
 
 }  // namespace

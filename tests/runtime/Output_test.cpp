@@ -73,6 +73,23 @@ TEST_F(ZarnTest, LongTextIsCutAt1023Characters) {
   EXPECT_EQ(sink.log(), std::string(1023, 'z'));
 }
 
+// A cut line still ends its line: the next message does not run on at its
+// end. Lengths around the bound: the newline falls just inside, on, and
+// past the last kept character.
+TEST_F(ZarnTest, CutTextKeepsTheClosingNewlineOfItsFormat) {
+  for (size_t length : {1021u, 1022u, 1023u, 1500u}) {
+    SCOPED_TRACE(length);
+    sink.clear();
+    Output_Printf(1, " > %s\n", std::string(length, 'y').c_str());
+    const std::string &text = sink.log();
+    const size_t full = length + 4;
+    ASSERT_EQ(text.size(), full < 1024 ? full : 1023u);
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.substr(0, 3), " > ");
+    EXPECT_EQ(text.find('\n'), text.size() - 1);
+  }
+}
+
 TEST_F(ZarnTest, FlushGoesToHostRecordAndDefaultFlushesWithAllChannels) {
   Output_Flush(2);
   EXPECT_EQ(sink.flushes(), 1);

@@ -1,5 +1,8 @@
 // Timer: the built-in CPU timer and host records.
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "zarn_test.hpp"
 
@@ -21,16 +24,60 @@ double burn_cpu() {
   return s;
 }
 
-TEST_F(TimerTest, MeasuresCpuTimeNotSleep) {
+// User plus system CPU time of the process (all its threads), in seconds.
+double process_cpu(int who = RUSAGE_SELF) {
+  struct rusage r;
+  getrusage(who, &r);
+  return static_cast<double>(r.ru_utime.tv_sec) + r.ru_utime.tv_usec / 1e6 +
+         static_cast<double>(r.ru_stime.tv_sec) + r.ru_stime.tv_usec / 1e6;
+}
+
+// The built-in timer reads the CPU time of the whole process, so threads
+// of other libraries (a threaded BLAS) count even while this one sleeps:
+// each reading is checked against the process's clock read around the
+// start and the query, which holds whatever the other threads do.
+TEST_F(TimerTest, MeasuresTheProcessCpuTimeSinceItsStart) {
+  constexpr double kTick = 1e-5;  // truncation of the microsecond fields
   void *t = Timer_Create();
-  Timer_Start(t);
-  const double at_start = Timer_Query(t);
-  EXPECT_GE(at_start, 0.0);
-  EXPECT_LT(at_start, 0.05);
-  usleep(200000);  // waiting costs no CPU time
-  EXPECT_LT(Timer_Query(t), 0.1);
-  burn_cpu();
-  EXPECT_GT(Timer_Query(t), at_start);
+  double before_start = 0.0, after_start = 0.0;
+  auto start = [&] {
+    before_start = process_cpu();
+    Timer_Start(t);
+    after_start = process_cpu();
+  };
+  start();
+  auto expect_bracketed = [&](const char *what) {
+    SCOPED_TRACE(what);
+    const double before = process_cpu();
+    const double q = Timer_Query(t);
+    const double after = process_cpu();
+    EXPECT_GE(q, before - after_start - kTick);
+    EXPECT_LE(q, after - before_start + kTick);
+  };
+  expect_bracketed("right after the start");
+  usleep(100000);
+  expect_bracketed("after a sleep");
+
+  // Work shows in full, this thread's and another's alike.
+  auto work = [] {
+    const double at = process_cpu(RUSAGE_THREAD);
+    burn_cpu();
+    return process_cpu(RUSAGE_THREAD) - at;
+  };
+  double q0 = Timer_Query(t);
+  const double own = work();
+  EXPECT_GT(own, 0.0);
+  EXPECT_GE(Timer_Query(t) - q0, own - kTick);
+  q0 = Timer_Query(t);
+  double other = 0.0;
+  std::thread([&] { other = work(); }).join();
+  EXPECT_GT(other, 0.0);
+  EXPECT_GE(Timer_Query(t) - q0, other - kTick);
+  expect_bracketed("after work");
+
+  // A new start measures from there.
+  start();
+  expect_bracketed("after a restart");
   Timer_Destroy(t);
 }
 

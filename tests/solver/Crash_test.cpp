@@ -144,6 +144,52 @@ TEST_F(CrashTest, NewtonStepRaisesThePerturbation) {
   }
 }
 
+// A raised perturbation no larger than the last one gives the same singular
+// block again: the step gives up after that one failure instead of
+// refactorising the same block up to crash_minor_iteration_limit times.
+TEST_F(CrashTest, PerturbationThatCannotGrowIsNotRetried) {
+  struct Case {
+    const char *name;
+    Dense J;
+    double p0;
+    zarn::ZarnOption factor;
+    double value;
+  };
+  const Case cases[] = {
+      {"merit factor 0: the first perturbation is 0", {{1, 1}, {1, 1}}, 0.0,
+       zarn::kZarn_crash_proximal_merit_factor, 0.0},
+      {"initial maximum 0: the first perturbation is 0", {{1, 1}, {1, 1}}, 0.0,
+       zarn::kZarn_crash_proximal_initial_maximum, 0.0},
+      {"increase factor 1: the perturbation stays", {{-0.5}}, 0.5,
+       zarn::kZarn_crash_proximal_increase_factor, 1.0},
+      {"increase factor NaN", {{-0.5}}, 0.5, zarn::kZarn_crash_proximal_increase_factor, NAN},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vec q(c.J.size(), 1.0);
+    Problem pb(linear_host(c.J, q));
+    DV x = vec(Vec(q.size(), 0.0)), d(DenseVector_Create(2));
+    pb.jacobian(x);
+    zarn_options[zarn::kZarn_proximal_perturbation].value = c.p0;
+    zarn_options[c.factor].value = c.value;
+    common_options[zarn::kCommon_crash_minor_iteration_limit].ivalue = 1000;
+    sink.clear();
+    SolveInfo info{};
+    info.generate_output = 7;
+    int block = 0;
+    EXPECT_EQ(zarn::Crash_Newton_Step(pb.mcp, &info, x, pb.eval, pb.residual(1, x), 0, d, &block),
+              zarn::kCrashStepSingular);
+    // One report per factorisation that failed.
+    size_t reports = 0;
+    for (size_t at = sink.status().find("singularities."); at != std::string::npos;
+         at = sink.status().find("singularities.", at + 1))
+      ++reports;
+    EXPECT_EQ(reports, 1u);
+    Zarn_DefaultOptions();
+    Options_Default(options());
+  }
+}
+
 // ---- Perturb ------------------------------------------------------------------
 
 // J = [[1, 0], [0, 0]]: column 2 is singular whatever the factorisation.

@@ -2,6 +2,7 @@
 // its flags and counters, M- and D-steps, watchdog returns and their
 // limit, the merit memory, the monotone start, and a Newton point posed
 // through the pivotal method.
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -258,6 +259,22 @@ TEST_F(NMSTest, NineDStepsFollowACheckpointBeforeAnMStep) {
   EXPECT_EQ(s.cur()->iteration, 11);
 }
 
+// A frequency beyond any iteration count (the sum with the checkpoint's
+// iteration taken without overflow) never calls for the M-step: the step
+// that was the tenth's M-step is a D-step that passes its test.
+TEST_F(NMSTest, HugeMStepFrequencyKeepsTakingDSteps) {
+  set(zarn::kZarn_nms_initial_reference_factor, 1.0);
+  set_int(zarn::kZarn_nms_mstep_frequency, INT_MAX);
+  Stabilisation s(identity(), {1.0});
+  EXPECT_EQ(s.step({0.9}), 1);
+  for (int j = 2; j <= 10; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_EQ(s.step({(j % 2 ? -1.0 : 1.0) * (1.0 + 0.01 * j)}), 0);
+  }
+  EXPECT_EQ(s.step({0.0}), 1);
+  EXPECT_EQ(s.cur()->iteration, 11);
+}
+
 TEST_F(NMSTest, DeltaShrinksAndBelowTheMinimumTurnsDStepsIntoMSteps) {
   set(zarn::kZarn_nms_initial_reference_factor, 1.0);
   {
@@ -396,6 +413,30 @@ TEST_F(NMSTest, MonotoneStartInitialisesWithFactorOne) {
     EXPECT_EQ(s.x->array[0], 0.5 * x);  // the full step
     EXPECT_EQ(option(zarn::kZarn_nms_initial_reference_factor), factors[i]);
     EXPECT_EQ(s.memory().front(), references[i]);  // the initialisation's reference
+  }
+}
+
+// A negative count is no monotone step at all; INT_MAX makes every
+// iteration a monotone one (initialised with factor 1, tested as an
+// M-step) without the count overflowing.
+TEST_F(NMSTest, MonotoneStepsOutsideTheUsualRange) {
+  struct Case { int steps; int statuses[3]; double factor; double reference; };
+  const Case cases[] = {{-1, {1, 1, 1}, 20.0, 10.0},
+                        {INT_MIN, {1, 1, 1}, 20.0, 10.0},
+                        {INT_MAX, {2, 2, 2}, 1.0, 0.5 * 0.25 * 0.25}};  // initialised at x = 0.25
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.steps);
+    Options_Default(options());
+    set_int(zarn::kZarn_nms_initial_monotone_steps, c.steps);
+    Stabilisation s(identity(), {1.0});
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i + 1);
+      const double x = s.x->array[0];
+      EXPECT_EQ(s.step({0.5 * x}), c.statuses[i]);
+      EXPECT_EQ(s.x->array[0], 0.5 * x);
+    }
+    EXPECT_EQ(option(zarn::kZarn_nms_initial_reference_factor), c.factor);
+    EXPECT_EQ(s.memory().front(), c.reference);
   }
 }
 

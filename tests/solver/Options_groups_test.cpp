@@ -1,5 +1,6 @@
 // The solver's and the pivotal method's option groups: tables, defaults,
 // parsers, printers and the common-option hook.
+#include <climits>
 #include <string>
 
 #include "solver/options.hpp"
@@ -108,6 +109,24 @@ TEST_F(GroupsTest, DisplayShowsShownRowsOfBothGroups) {
             std::string::npos);
   EXPECT_NE(s.find("lemke_start automatic\noutput_linear_model no\n"), std::string::npos);
   EXPECT_EQ(s.find("lemke_pivot_type"), std::string::npos);
+}
+
+// The rules' per-pivot increments divide by an iteration count: a count
+// below 1 is taken as 1, so the increments stay finite.
+TEST_F(GroupsTest, ScheduleLengthsBelowOneAreTakenAsOne) {
+  using namespace zarn;
+  for (int count : {0, -3, INT_MIN}) {
+    SCOPED_TRACE(count);
+    Options_Default(options());
+    lemke_options[kLemke_expand_maximum_iterations].ivalue = count;
+    lemke_options[kLemke_adaptive_iterations_high].ivalue = count;
+    lemke_options[kLemke_adaptive_iterations_low].ivalue = count;
+    lemke_reset_expand();
+    lemke_reset_adaptive();
+    EXPECT_DOUBLE_EQ(lemke_double(kLemke_expand_tau), 9.9e-7 - 5e-7);
+    EXPECT_DOUBLE_EQ(lemke_double(kLemke_adaptive_tau_high), 5e-7 - 1e-8);
+    EXPECT_DOUBLE_EQ(lemke_double(kLemke_adaptive_tau_low), 1e-6 - 5e-7);
+  }
 }
 
 TEST_F(GroupsTest, CommonOptionHook) {
