@@ -121,7 +121,9 @@ TEST_F(OptionRangeTest, EveryIntegerOptionAtItsExtremes) {
           const int code = solve(h);
           EXPECT_GE(code, 1);
           EXPECT_LE(code, 8);
-          if (code == 1) EXPECT_LT(violation(h, h.finish_x), 1e-5);
+          if (code == 1) {
+            EXPECT_LT(violation(h, h.finish_x), 1e-5);
+          }
         }
       }
     }
