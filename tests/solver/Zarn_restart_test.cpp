@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "solver/options.hpp"
-#include "solver/zarn_impl.hpp"
 #include "tests/solver/solve_testing.hpp"
 
 namespace {
@@ -78,24 +77,14 @@ constexpr int kParc = zarn::kSearchType_parc;
 
 // A problem started and given its initial point as the driver does before
 // its first major iteration.
-class RestartTest : public SolveTest {
+class RestartTest : public StartedTest {
  protected:
-  void TearDown() override {
-    if (zarn::zarn_workspace) Zarn_Destroy();
-    SolveTest::TearDown();
-  }
   void start(Host &h) {
-    MCP *mcp = MCP_Create(h.n, h.n * h.n + 1);
-    problems.push_back(mcp);
-    h.install(mcp);
-    ASSERT_EQ(zarn::Zarn_Start(mcp), 12);
-    ws = zarn::zarn_workspace;
-    zarn::proximal_used = 0;  // as a solve sets it
-    zarn::Zarn_GenerateInitialPoint(mcp);
+    StartedTest::start(h);
+    zarn::Zarn_GenerateInitialPoint(mcp());
     sink.clear();
   }
-  int restart() { return zarn::Zarn_Restart(problems.back()); }
-  Zarn_Workspace *ws = nullptr;
+  int restart() { return zarn::Zarn_Restart(mcp()); }
 };
 
 struct RestartCase {

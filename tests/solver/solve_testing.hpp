@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/zarn_impl.hpp"
 #include "tests/problems/mcp_test_host.hpp"
 #include "zarn_test.hpp"
 
@@ -51,6 +52,29 @@ class SolveTest : public zarn_test::ZarnTest {
   }
   std::vector<MCP *> problems;
   SolveInfo info{};
+};
+
+// A problem started by the solver's own start, with its workspace, and the
+// steps of a solve around the major iterations at hand.
+class StartedTest : public SolveTest {
+ protected:
+  void TearDown() override {
+    if (zarn::zarn_workspace) Zarn_Destroy();
+    SolveTest::TearDown();
+  }
+  // Zarn_Start on the host's problem; the sink is cleared after it.
+  void start(Host &h) {
+    MCP *mcp = MCP_Create(h.n, h.n * h.n + 1);
+    problems.push_back(mcp);
+    h.install(mcp);
+    ASSERT_EQ(zarn::Zarn_Start(mcp), 12);
+    ws = zarn::zarn_workspace;
+    zarn::proximal_used = 0;  // as a solve sets it
+    h.calls.clear();
+    sink.clear();
+  }
+  MCP *mcp() { return problems.back(); }
+  Zarn_Workspace *ws = nullptr;
 };
 
 // A block of the log: the text between two blank lines, split in lines.
