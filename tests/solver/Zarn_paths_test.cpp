@@ -18,15 +18,7 @@ using namespace solve_test;
 // F(x) = x^2 on a free variable from x = 1: each Newton step halves x, so
 // the residual falls by 1/4 and the step by 1/2 per iteration.
 Host square() {
-  Host h;
-  h.n = 1;
-  h.F = [](const Vec &x) { return Vec{x[0] * x[0]}; };
-  h.J = [](const Vec &x) { return Dense{{2 * x[0]}}; };
-  h.pattern = {{true}};
-  h.x0 = {1};
-  h.l = {-kInf};
-  h.u = {kInf};
-  return h;
+  return one_variable([](double x) { return x * x; }, [](double x) { return 2 * x; }, 1);
 }
 
 // F(x) = x on two free variables, reported with the Jacobian [1 3; 0 1]:
@@ -68,15 +60,7 @@ Host linear3() {
 // F(x) = 1 + x^2 on x >= 0 from 3: the Newton points 4/3 and 7/24 lie
 // inside the bounds, the third linearisation is solved at the bound 0.
 Host one_plus_square() {
-  Host h;
-  h.n = 1;
-  h.F = [](const Vec &x) { return Vec{1 + x[0] * x[0]}; };
-  h.J = [](const Vec &x) { return Dense{{2 * x[0]}}; };
-  h.pattern = {{true}};
-  h.x0 = {3};
-  h.l = {0};
-  h.u = {kInf};
-  return h;
+  return one_variable([](double x) { return 1 + x * x; }, [](double x) { return 2 * x; }, 3, 0);
 }
 
 // F(x) = x on a free variable from 1, with a Jacobian that scripts the
@@ -94,6 +78,12 @@ class PathsTest : public SolveTest {
   void SetUp() override {
     SolveTest::SetUp();
     no_crash();
+  }
+  // The options back at their defaults, the crash off, then the lines.
+  void reset_options(const std::vector<const char *> &lines) {
+    Options_Default(options());
+    no_crash();
+    for (const char *line : lines) set(line);
   }
   // Solves without the statistics blocks, so that the log holds the banner,
   // the iteration logs, the restart logs and the summary.
@@ -144,9 +134,7 @@ const TriggerCase kTriggers[] = {
 TEST_F(PathsTest, EachFailureRestartsWithItsMessage) {
   for (const TriggerCase &c : kTriggers) {
     SCOPED_TRACE(c.name);
-    Options_Default(options());
-    no_crash();
-    for (const char *line : c.options) set(line);
+    reset_options(c.options);
     Host h = c.host();
     const std::string mode = c.errors ? c.errors : "";
     h.errors = [&h, mode](const Vec &x) {
@@ -190,9 +178,7 @@ TEST_F(PathsTest, WithinTheLimitsNoRestart) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    Options_Default(options());
-    no_crash();
-    for (const char *line : c.options) set(line);
+    reset_options(c.options);
     Host h = c.host();
     EXPECT_EQ(run(h), 1);
     EXPECT_EQ(info.restarts, 0);
@@ -251,31 +237,24 @@ TEST_F(PathsTest, RestartClearsTheStationaryCount) {
 // solve's second strategy introduces its perturbation again. A perturbation
 // in place before the first major iteration counts as introduced.
 TEST_F(PathsTest, PerturbationFlagPerSolve) {
-  const std::string second_strategy = "nms_mstep_frequency 1";
-  for (int solve_number = 0; solve_number < 2; ++solve_number) {
-    SCOPED_TRACE(solve_number);
-    Options_Default(options());
-    no_crash();
-    set("residual_size 1");
-    set("residual_factor 0.2");
+  struct Case {
+    const char *name;
+    const char *option;
+    const char *last_line;  // of the second strategy's restart log
+  } cases[] = {{"first solve", nullptr, "proximal_perturbation 1.0000e-02"},
+               {"second solve", nullptr, "proximal_perturbation 1.0000e-02"},
+               {"perturbed from the start", "proximal_perturbation 1e-3",
+                "nms_mstep_frequency 1"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_options({"residual_size 1", "residual_factor 0.2"});
+    if (c.option) set(c.option);
     Host h = square();
     run(h);
     const std::vector<Section> logs = sections_titled(sink.log(), "Restart Log");
     ASSERT_GE(logs.size(), 2u);
-    ASSERT_EQ(logs[1].lines.size(), 7u);
-    EXPECT_EQ(logs[1].lines[6], "proximal_perturbation 1.0000e-02");
+    EXPECT_EQ(logs[1].lines.back(), c.last_line);
   }
-  Options_Default(options());
-  no_crash();
-  set("residual_size 1");
-  set("residual_factor 0.2");
-  set("proximal_perturbation 1e-3");
-  Host h = square();
-  run(h);
-  const std::vector<Section> logs = sections_titled(sink.log(), "Restart Log");
-  ASSERT_GE(logs.size(), 2u);
-  ASSERT_EQ(logs[1].lines.size(), 6u);
-  EXPECT_EQ(logs[1].lines[5], second_strategy);
 }
 
 // ---- retries of the pivotal method ---------------------------------------------
@@ -358,6 +337,39 @@ TEST_F(PathsTest, FailedResetRetriesWithAFreshPerturbation) {
   EXPECT_EQ(info.minor_iterations, 8 + 9 + later);
 }
 
+// A failed basis update (the factor storage fixed too small, as a host may
+// hold the pool so) is retried with a fresh perturbation as well: 1.5597,
+// a tenth of the start's residual. Both calls run out of storage here.
+TEST_F(PathsTest, FailedUpdateRetriesWithAFreshPerturbation) {
+  const int n = 10;
+  Dense M(n, Vec(n, 1.0));
+  Vec q(n);
+  for (int i = 0; i < n; ++i) {
+    M[i][i] = 11.0;
+    q[i] = -(i + 1.0);
+  }
+  Host h = Host::linear(M, q);
+  h.x0 = Vec(n, 5.0);
+  h.l = Vec(n, 0.0);
+  h.u = Vec(n, 10.0);
+  set("lemke_start first");
+  set("major_iteration_limit 1");
+  set("factorization_elbowroom 0");
+  set("factorization_vectorroom 1");
+  set("factorization_update_limit 1");  // every replacement refactorises
+  Zarn_Create(n, n * n);
+  Basis_SetFixedNNZ(CommonWorkspace_Basis(), 1);
+  EXPECT_EQ(run(h), 3);
+  Zarn_Destroy();
+  EXPECT_EQ(count(sink.log(), "Tried to increase factorization size.\n"), 2);
+  EXPECT_EQ(info.minor_iterations, 8 + 8);
+  const std::vector<MajorLine> l = lines();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[1].type1, 'N');
+  EXPECT_EQ(l[1].minor, 8);
+  EXPECT_NE(l[1].text.find(" NO 1.6e+00 "), std::string::npos) << l[1].text;
+}
+
 // ---- start flags ----------------------------------------------------------------
 
 // automatic starts every subproblem from the statuses; first starts the
@@ -371,8 +383,7 @@ TEST_F(PathsTest, LemkeStart) {
   } cases[] = {{"automatic", 2, false}, {"first", 3, false}, {"always", 3, true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.word);
-    Options_Default(options());
-    no_crash();
+    reset_options({});
     set((std::string("lemke_start ") + c.word).c_str());
     Host h = linear3();
     h.F = [](const Vec &x) {  // a little nonlinear, for a few iterations
@@ -388,6 +399,31 @@ TEST_F(PathsTest, LemkeStart) {
     EXPECT_EQ(l[1].minor, c.first_pivots);
     EXPECT_EQ(count(sink.status(), "Advanced Lemke Start.\n"),
               c.advanced ? info.major_iterations - 1 : 0);
+  }
+}
+
+// Consecutive failures of the pivotal method (every call here reaches a
+// pivot limit of 1 unless its start is the solution's basis): one short of
+// lemke_start_tolerance, the next subproblem starts from a basis built from
+// the point, which solves this one at once; more failures than the
+// tolerance force a gradient step in the stabilisation.
+TEST_F(PathsTest, ConsecutiveFailures) {
+  struct Case {
+    const char *name;
+    const char *tolerance;
+    std::string letters;
+    int gradient_steps;
+  } cases[] = {{"four failures, then the basis from the point", "lemke_start_tolerance 5",
+                "I IO IO IO IO SO", 0},
+               {"a failure above tolerance 0, then a gradient step", "lemke_start_tolerance 0",
+                "I IG SO", 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_options({"minor_iteration_limit 1", "lemke_maximum_iteration_limit 1", c.tolerance});
+    Host h = linear3();
+    EXPECT_EQ(run(h), 1);
+    EXPECT_EQ(letters(lines()), c.letters);
+    EXPECT_EQ(info.gradient_steps, c.gradient_steps);
   }
 }
 

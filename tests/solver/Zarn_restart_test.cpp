@@ -30,15 +30,8 @@ Host shifted(double c) {
 
 // F(x) = x^3 - 1 from x = 0, where the Jacobian is singular.
 Host singular_start() {
-  Host h;
-  h.n = 1;
-  h.F = [](const Vec &x) { return Vec{x[0] * x[0] * x[0] - 1}; };
-  h.J = [](const Vec &x) { return Dense{{3 * x[0] * x[0]}}; };
-  h.pattern = {{true}};
-  h.x0 = {0};
-  h.l = {-kInf};
-  h.u = {kInf};
-  return h;
+  return one_variable([](double x) { return x * x * x - 1; }, [](double x) { return 3 * x * x; },
+                      0);
 }
 
 // The options a restart may rewrite.

@@ -20,7 +20,8 @@ using mcp_test::Vec;
 
 constexpr double kInf = 1e20;
 
-class SolveTest : public zarn_test::ZarnTest {
+// The solver's option groups registered and every option at its default.
+class SolverOptionsTest : public zarn_test::ZarnTest {
  protected:
   void SetUp() override {
     ZarnTest::SetUp();
@@ -28,10 +29,14 @@ class SolveTest : public zarn_test::ZarnTest {
     Options_Default(options());
     sink.clear();
   }
+};
+
+class SolveTest : public SolverOptionsTest {
+ protected:
   void TearDown() override {
     for (MCP *m : problems) MCP_Destroy(m);
     Interrupt_Default();
-    ZarnTest::TearDown();
+    SolverOptionsTest::TearDown();
   }
   // Solves the host's problem; info.generate_output = 7 unless set. The
   // sink holds the text of this solve alone.
@@ -76,6 +81,21 @@ class StartedTest : public SolveTest {
   MCP *mcp() { return problems.back(); }
   Zarn_Workspace *ws = nullptr;
 };
+
+// One variable with F and its derivative given as functions of x, a start
+// and bounds (free unless given).
+inline Host one_variable(double (*f)(double), double (*df)(double), double x0,
+                         double l = -kInf, double u = kInf) {
+  Host h;
+  h.n = 1;
+  h.F = [f](const Vec &x) { return Vec{f(x[0])}; };
+  h.J = [df](const Vec &x) { return Dense{{df(x[0])}}; };
+  h.pattern = {{true}};
+  h.x0 = {x0};
+  h.l = {l};
+  h.u = {u};
+  return h;
+}
 
 // A block of the log: the text between two blank lines, split in lines.
 struct Section {
