@@ -1,7 +1,8 @@
 // Zarn_Solve on small problems whose course is known, one for each path of
 // the major iteration that a plain solve never takes: the six restart
-// triggers, the two retries of the pivotal method, the start flags of
-// lemke_start and the full Newton steps of nms off.
+// triggers, the retries of the pivotal method, the start flags of
+// lemke_start and of consecutive failures, and the full Newton steps of
+// nms off.
 #include <cmath>
 #include <string>
 #include <vector>

@@ -179,9 +179,12 @@ TEST_F(RestartTest, EachStrategyEchoesAndLeavesItsOptions) {
     EXPECT_EQ(lines[0].minor, 0);
     EXPECT_EQ(lines[0].func, ws->function_evaluations);
     EXPECT_EQ(lines[0].grad, ws->jacobian_evaluations);
-    char residual[32];
+    char residual[32], perturbation[32];
     std::snprintf(residual, sizeof residual, " %.4e ", ws->residual);
     EXPECT_NE(lines[0].text.find(residual), std::string::npos) << lines[0].text;
+    std::snprintf(perturbation, sizeof perturbation, " R %.1e ",
+                  zarn_double(zarn::kZarn_proximal_perturbation));
+    EXPECT_NE(lines[0].text.find(perturbation), std::string::npos) << lines[0].text;
     Zarn_Destroy();
   }
 }
