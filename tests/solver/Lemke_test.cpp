@@ -3,71 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "lcp_test_host.hpp"
-#include "solver/lemke_impl.hpp"
-#include "zarn_test.hpp"
+#include "tests/solver/lemke_testing.hpp"
 
 namespace {
 
-using lcp_test::Host;
-using lcp_test::kInf;
+using namespace lemke_test;
 using namespace zarn;
 
 // Raise to solve Murty's problem for larger n (it takes 2^n pivots).
 constexpr int kMurtyMaxN = 16;
 
-const char *const kRuleNames[] = {"textbook", "devex", "expand", "adaptive"};
-
-class LemkeTest : public zarn_test::ZarnTest {
- protected:
-  void SetUp() override {
-    ZarnTest::SetUp();
-    Lemke_DefaultOptions();
-  }
-  void TearDown() override {
-    // every solve gives back the references it took
-    EXPECT_EQ(lemke_workspace, nullptr);
-    EXPECT_EQ(commonWorkspace, nullptr);
-    ZarnTest::TearDown();
-  }
-};
-
-void set_rule(int rule) { lemke_options[kLemke_lemke_pivot_type].ivalue = rule; }
-
 // Pivot limits out of the way of long but finite runs.
 void unlimited_pivots() {
   lemke_options[kLemke_lemke_maximum_iteration_limit].ivalue = 1 << 24;
   lemke_options[kLemke_lemke_size_factor].ivalue = 1 << 20;
-}
-
-struct Outcome {
-  int code = 0;
-  SolveInfo info{};
-  std::vector<double> z;
-  std::vector<int> status;
-};
-
-struct Start {
-  int use_start = 0, given_basis = 0;
-};
-
-Outcome solve(Host &h, Start start = {}, int generate_output = 0) {
-  h.install();
-  LCP *lcp = h.create();
-  Outcome out;
-  out.info.generate_output = generate_output;
-  out.info.lemke_use_start = start.use_start;
-  out.info.lemke_given_basis = start.given_basis;
-  out.code = Lemke_Solve(lcp, &out.info);
-  out.z = h.solution;
-  IDenseVector *s = LCP_GetModBasis(lcp);
-  out.status.assign(s->array, s->array + s->elements);
-  LCP_Destroy(lcp);
-  return out;
-}
-
-bool contains(const std::string &text, const std::string &part) {
-  return text.find(part) != std::string::npos;
 }
 
 // ---- one variable ----------------------------------------------------------
@@ -479,18 +428,9 @@ TEST_P(LemkeRuleTest, SolvedPointsHaveTAtZero) {
 // zero: here a basic slack then lies 6e-7 below zero, beyond the expand
 // rule's relaxation (5e-7), and the call ends as a failed reset, not solved.
 TEST_F(LemkeTest, SolutionBeyondTheRelaxationIsAFailedReset) {
-  const double e = 1e-7;
+  const lcp_test::DenseLCP p = lcp_test::beyond_relaxation();
   Host h;
-  h.set_dense({{4, 1, 0, 0, 0, 0, 0, 0},
-               {-0.5, 5, 0, -1.5, 0, 0, -1.5, -0.5},
-               {0, 0, 1, 0, 0, 0, 0, 0},
-               {0, 0, 0, 2, 0, 0, -1, 0},
-               {0, 0, 0, 1, 2.5, 0, 0, -0.5},
-               {0, 0, 0, -0.5, 1.5, 3, 0, 0},
-               {0, 0, 1.5, -1, 0, 0, 5.5, 0},
-               {0.5, -1.5, 0, 0, 0, 0, -1.5, 5.5}},
-              {-1.0 + 3 * e, (-1.0 + 3 * e) - 0.75, -1.0 + e, -1.0 - 3 * e, -1.0 + 2 * e, -1.0,
-               -1.0 - 3 * e, -1.0});
+  h.set_dense(p.M, p.q);
   const Outcome r = solve(h);
   EXPECT_EQ(r.code, 6);
   EXPECT_EQ(r.info.major_iterations, 8);  // the pivot that takes t out
@@ -647,6 +587,8 @@ struct LimitCase {
 };
 const LimitCase kLimitCases[] = {
     {"no limit", 10000, true, 1, 5, {}},
+    // t leaves on the last pivot allowed: solved, not the limit
+    {"limit on the solving pivot", 5, true, 1, 5, {}},
     {"limit, best point", 4, true, 7, 4, {5.0 / 3.0, 0.0, 2.0 / 3.0}},
     {"limit, last point", 4, false, 7, 4, {1.5, 0.25, 0.0}},
 };
@@ -668,7 +610,11 @@ TEST_F(LemkeTest, PivotLimitReturnsTheBestOrTheLastPoint) {
         EXPECT_LE(lcp_test::complementarity_error(h, r.z), 1e-9);
       }
       for (size_t i = 0; i < c.z.size(); ++i) EXPECT_NEAR(r.z[i], c.z[i], 1e-9);
-      EXPECT_EQ(contains(sink.status(), "Minor iteration limit (4) exceeded.\n"), c.code == 7);
+      EXPECT_EQ(contains(sink.status(), "Minor iteration limit ("), c.code == 7);
+      if (c.code == 7) {
+        EXPECT_TRUE(contains(sink.status(), "Minor iteration limit (" + std::to_string(c.limit) +
+                                                ") exceeded.\n"));
+      }
     }
 }
 

@@ -4,21 +4,11 @@
 #include <string>
 
 #include "solver/options.hpp"
-#include "zarn_test.hpp"
+#include "tests/solver/solve_testing.hpp"
 
 namespace {
 
-using zarn_test::ZarnTest;
-
-class GroupsTest : public ZarnTest {
- protected:
-  void SetUp() override {
-    ZarnTest::SetUp();
-    Zarn_AddOptions(options());
-    Options_Default(options());
-    sink.clear();
-  }
-};
+using GroupsTest = solve_test::SolverOptionsTest;
 
 TEST_F(GroupsTest, DefaultsIncludingComputedRowsAndTheCommonOverride) {
   using namespace zarn;

@@ -5,43 +5,11 @@
 #include <vector>
 
 #include "solver/options.hpp"
-#include "tests/problems/mcp_test_host.hpp"
-#include "zarn_test.hpp"
+#include "tests/solver/solve_testing.hpp"
 
 namespace {
 
-using mcp_test::Dense;
-using mcp_test::Host;
-using mcp_test::Vec;
-
-constexpr double kInf = 1e20;
-
-class SolveTest : public zarn_test::ZarnTest {
- protected:
-  void SetUp() override {
-    ZarnTest::SetUp();
-    Zarn_AddOptions(options());
-    Options_Default(options());
-    sink.clear();
-  }
-  void TearDown() override {
-    for (MCP *m : problems) MCP_Destroy(m);
-    Interrupt_Default();
-    ZarnTest::TearDown();
-  }
-  // Solves the host's problem; info.generate_output = 7 unless set.
-  int solve(Host &h, int generate_output = 7) {
-    MCP *mcp = MCP_Create(h.n, h.n * h.n + 1);
-    problems.push_back(mcp);
-    h.install(mcp);
-    info = SolveInfo{};
-    info.generate_output = generate_output;
-    return Zarn_Solve(mcp, &info);
-  }
-  void set(const char *line) { Options_Set(options(), line); }
-  std::vector<MCP *> problems;
-  SolveInfo info{};
-};
+using namespace solve_test;
 
 // Josephy's NCP (Josephy 1979; the MCPLIB collection of Dirkse and Ferris,
 // 1995): unique solution (sqrt(6)/2, 0, 0, 1/2).

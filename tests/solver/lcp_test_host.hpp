@@ -186,6 +186,28 @@ struct Host {
   }
 };
 
+// An LCP, bounds [0, inf), whose solution as the finish reports it (the
+// nonbasic slacks at zero) has a basic slack 6e-7 below zero, beyond the
+// expand rule's relaxation: from the slack start the pivotal method ends
+// it after 8 pivots as a failed reset (code 6).
+struct DenseLCP {
+  std::vector<std::vector<double>> M;
+  std::vector<double> q;
+};
+inline DenseLCP beyond_relaxation() {
+  const double e = 1e-7;
+  return {{{4, 1, 0, 0, 0, 0, 0, 0},
+           {-0.5, 5, 0, -1.5, 0, 0, -1.5, -0.5},
+           {0, 0, 1, 0, 0, 0, 0, 0},
+           {0, 0, 0, 2, 0, 0, -1, 0},
+           {0, 0, 0, 1, 2.5, 0, 0, -0.5},
+           {0, 0, 0, -0.5, 1.5, 3, 0, 0},
+           {0, 0, 1.5, -1, 0, 0, 5.5, 0},
+           {0.5, -1.5, 0, 0, 0, 0, -1.5, 5.5}},
+          {-1.0 + 3 * e, (-1.0 + 3 * e) - 0.75, -1.0 + e, -1.0 - 3 * e, -1.0 + 2 * e, -1.0,
+           -1.0 - 3 * e, -1.0}};
+}
+
 // Largest violation of the box complementarity conditions at z:
 // bounds, and F >= 0 at a lower bound, F <= 0 at an upper bound, F = 0
 // strictly between (a variable at both-infinite bounds needs F = 0).
