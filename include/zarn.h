@@ -24,6 +24,7 @@
 /* Problem classes */
 #include "zarn/MCP.h"
 #include "zarn/MCP_Statistics.h"
+#include "zarn/CNS.h"
 #include "zarn/Point.h"
 #include "zarn/Residual.h"
 #include "zarn/Scale.h"
