@@ -29,6 +29,7 @@
 #include "zarn/Residual.h"
 #include "zarn/Scale.h"
 #include "zarn/LCP.h"
+#include "zarn/QP.h"
 
 /* Presolve */
 #include "zarn/Presolve_Stack.h"

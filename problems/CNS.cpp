@@ -63,9 +63,10 @@ int evaluate_model(const Site &site, CNS *cns) {
   e->size = n;
   int *marker = CommonWorkspace_IDenseVector(kJacobianMarker)->array;
   int *order = CommonWorkspace_IDenseVector(kJacobianOrder)->array;
-  int nnz = 0;
-  const int errors = zarn::host_jacobian(site, cns->interface, n, cns->mod_x->array, e->f, e->j,
-                                         room, marker, order, &nnz);
+  int nnz = 0, errors = 0;
+  ZARN_CHECK(zarn::host_jacobian(cns->interface, n, cns->mod_x->array, e->f, e->j, room,
+                                 marker, order, &nnz, &errors),
+             "invalid argument");
   e->nnz = nnz;
   return errors;
 }

@@ -125,9 +125,10 @@ int mcp_evaluate_model(const Site &site, MCP *mcp) {
   e->nnz = room;
   int *marker = CommonWorkspace_IDenseVector(kJacobianMarker)->array;
   int *order = CommonWorkspace_IDenseVector(kJacobianOrder)->array;
-  int nnz = 0;
-  const int errors = host_jacobian(site, mcp->interface, n, mcp->mod_x->array, e->f, e->j, room,
-                                   marker, order, &nnz);
+  int nnz = 0, errors = 0;
+  ZARN_CHECK(host_jacobian(mcp->interface, n, mcp->mod_x->array, e->f, e->j, room, marker,
+                           order, &nnz, &errors),
+             "invalid argument");
   e->nnz = nnz;
   return errors;
 }

@@ -25,22 +25,19 @@ inline double start_infinity() { return common_double(kCommon_infinity); }
 
 // F and J of the host at x (n entries) into F and J, with room entries of
 // storage offered. The host's layout is checked before anything reads a
-// column ("invalid argument" at site); rows it stores twice in a column are
-// summed. marker and order are n ints of scratch. *nnz receives the count;
-// returns the host's error count.
+// column: false when it is refused, else rows it stores twice in a column
+// are summed. marker and order are n ints of scratch. *nnz receives the
+// count, *errors the host's error count.
 template <class Interface>
-int host_jacobian(const Site &site, const Interface &h, int n, double *x, DenseVector *F,
-                  SparseMatrix *J, int room, int *marker, int *order, int *nnz) {
+bool host_jacobian(const Interface &h, int n, double *x, DenseVector *F, SparseMatrix *J,
+                   int room, int *marker, int *order, int *nnz, int *errors) {
   F->elements = n;
   set_shape(J, n, n, room);
   int count = room;
-  const int errors = h.jacobian_evaluation(h.interface_data, n, x, 1, F->array, &count,
-                                           J->col->array, J->len->array, J->row->array,
-                                           J->data->array);
-  ZARN_CHECK(count <= room && accept_host_columns(J, n, count, marker, order),
-             "invalid argument");
+  *errors = h.jacobian_evaluation(h.interface_data, n, x, 1, F->array, &count, J->col->array,
+                                  J->len->array, J->row->array, J->data->array);
   *nnz = count;
-  return errors;
+  return count <= room && accept_host_columns(J, n, count, marker, order);
 }
 
 // The name of model variable i (row i when constraint) into buffer, from

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "problems/cns_impl.hpp"
+#include "problems/qp_impl.hpp"
 #include "solver/options.hpp"
 #include "tests/problems/mcp_testing.hpp"
 
@@ -24,6 +25,7 @@ using mcp_test::Vec;
 using mcp_test::values;
 using sparse_test::vec;
 using CNSHandle = sparse_test::Handle<CNS, CNS_Destroy>;
+using QPHandle = sparse_test::Handle<QP, QP_Destroy>;
 using Calls = std::vector<std::string>;
 
 // The ten slots of the host's MCP record as another problem's record.
@@ -61,18 +63,34 @@ inline EV alg_evaluation(CNS *cns) {
   return EV(Evaluation_Create(CNS_GetMaxAlgSize(cns), CNS_GetMaxAlgNNZ(cns)));
 }
 
+// The QP's callback record is process-wide and held by pointer: a test
+// installs the host's through the record kept here, and the fixture
+// uninstalls it.
+class QPFixture : public zarn_test::ZarnTest {
+ protected:
+  void TearDown() override {
+    QP_SetInterface(nullptr);
+    ZarnTest::TearDown();
+  }
+  void install(Host &h) {
+    record = record_of<QP_Interface>(h);
+    QP_SetInterface(&record);
+  }
+  QP_Interface record{};
+};
+
 // The solver's options at their defaults, for solves end to end.
-class SolveFixture : public zarn_test::ZarnTest {
+class SolveFixture : public QPFixture {
  protected:
   void SetUp() override {
-    ZarnTest::SetUp();
+    QPFixture::SetUp();
     Zarn_AddOptions(options());
     Options_Default(options());
     sink.clear();
   }
   void TearDown() override {
     Interrupt_Default();
-    ZarnTest::TearDown();
+    QPFixture::TearDown();
   }
   int solve(MCP *mcp) {
     info = SolveInfo{};
