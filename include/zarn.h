@@ -24,12 +24,14 @@
 /* Problem classes */
 #include "zarn/MCP.h"
 #include "zarn/MCP_Statistics.h"
+#include "zarn/CNS.h"
 #include "zarn/Point.h"
 #include "zarn/Residual.h"
 #include "zarn/Scale.h"
 #include "zarn/LCP.h"
 #include "zarn/PLCP.h"
 #include "zarn/PMCP.h"
+#include "zarn/QP.h"
 
 /* Presolve */
 #include "zarn/Presolve_Stack.h"

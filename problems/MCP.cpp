@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "problems/mcp_impl.hpp"
+#include "problems/view_impl.hpp"
 #include "zarn/CommonWorkspace.h"
 
 using zarn::Site;
@@ -24,9 +25,7 @@ int checked_capacity(const Site &site, double value) {
 
 int at_least_one(int n) { return n > 1 ? n : 1; }
 
-void clear(MCP_Interface &r) { std::memset(&r, 0, sizeof r); }
 void clear(MCP_NLPInterface &r) { std::memset(&r, 0, sizeof r); }
-void clear(MCP_PresolveInterface &r) { std::memset(&r, 0, sizeof r); }
 
 void destroy(DenseVector *&v) {
   if (v) DenseVector_Destroy(v);
@@ -98,15 +97,7 @@ MCP *MCP_Create(int n, int nnz) {
   mcp->max_alg_nnz = alg_nnz;
   mcp->max_mod_size = n;
   mcp->max_mod_nnz = nnz;
-  mcp->alg_l = DenseVector_Create(n);
-  mcp->alg_u = DenseVector_Create(n);
-  mcp->alg_x = DenseVector_Create(n);
-  mcp->alg_basis = IDenseVector_Create(n);
-  mcp->mod_l = DenseVector_Create(n);
-  mcp->mod_u = DenseVector_Create(n);
-  mcp->mod_x = DenseVector_Create(n);
-  mcp->mod_basis = IDenseVector_Create(n);
-  mcp->mod_eval = Evaluation_Create(n, nnz);
+  zarn::view_create(mcp);
   mcp->mod_to_alg = IDenseVector_Create(n);
   mcp->alg_to_mod = IDenseVector_Create(n);
   mcp->nlp_objective = 0.0;
@@ -122,15 +113,13 @@ void MCP_Destroy(MCP *mcp) {
   const Site site = mcp_site("Destroy");
   ZARN_CHECK(mcp != nullptr, "null argument");
   if (--mcp->ref_count > 0) return;
-  for (DenseVector **v : {&mcp->alg_l, &mcp->alg_u, &mcp->alg_x, &mcp->mod_l, &mcp->mod_u,
-                          &mcp->mod_x, &mcp->reform_work, &mcp->nlp_alg_g, &mcp->nlp_mod_g})
-    destroy(*v);
+  zarn::view_destroy(mcp);
+  for (DenseVector **v : {&mcp->reform_work, &mcp->nlp_alg_g, &mcp->nlp_mod_g}) destroy(*v);
   for (IDenseVector **v :
-       {&mcp->alg_basis, &mcp->mod_basis, &mcp->mod_to_alg, &mcp->alg_to_mod, &mcp->is_free,
-        &mcp->free_list, &mcp->row_count, &mcp->col_count, &mcp->row_start, &mcp->row_len,
-        &mcp->row_to_colpos, &mcp->elem_col, &mcp->elem_type, &mcp->row_type})
+       {&mcp->mod_to_alg, &mcp->alg_to_mod, &mcp->is_free, &mcp->free_list, &mcp->row_count,
+        &mcp->col_count, &mcp->row_start, &mcp->row_len, &mcp->row_to_colpos, &mcp->elem_col,
+        &mcp->elem_type, &mcp->row_type})
     destroy(*v);
-  Evaluation_Destroy(mcp->mod_eval);
   if (mcp->stack) Presolve_Stack_Destroy(mcp->stack);
   Memory_Free(mcp);
   CommonWorkspace_Destroy();
@@ -168,11 +157,8 @@ void MCP_Size(MCP *mcp, int n, int nnz) {
   mcp->max_mod_nnz = mod_nnz;
   mcp->max_alg_size = alg_size;
   mcp->max_alg_nnz = alg_nnz;
-  for (DenseVector *v : {mcp->alg_l, mcp->alg_u, mcp->alg_x}) DenseVector_Size(v, alg_size);
-  IDenseVector_Size(mcp->alg_basis, alg_size);
-  for (DenseVector *v : {mcp->mod_l, mcp->mod_u, mcp->mod_x}) DenseVector_Size(v, mod_size);
-  for (IDenseVector *v : {mcp->mod_basis, mcp->mod_to_alg, mcp->alg_to_mod})
-    IDenseVector_Size(v, mod_size);
+  zarn::view_size(mcp);
+  for (IDenseVector *v : {mcp->mod_to_alg, mcp->alg_to_mod}) IDenseVector_Size(v, mod_size);
   if (mcp->reform_allocated) {
     IDenseVector_Size(mcp->is_free, mod_size);
     IDenseVector_Size(mcp->free_list, mod_size);
@@ -182,7 +168,6 @@ void MCP_Size(MCP *mcp, int n, int nnz) {
     DenseVector_Size(mcp->nlp_alg_g, alg_size);
     DenseVector_Size(mcp->nlp_mod_g, mod_size);
   }
-  Evaluation_Size(mcp->mod_eval, mod_size, mod_nnz);
   if (mcp->presolve_allocated) {
     for (IDenseVector *v :
          {mcp->row_count, mcp->col_count, mcp->row_start, mcp->row_len, mcp->row_type})
@@ -198,30 +183,11 @@ void MCP_Size(MCP *mcp, int n, int nnz) {
 void MCP_Clone(MCP *dest, MCP *src) {
   const Site site = mcp_site("Clone");
   ZARN_CHECK(dest != nullptr && src != nullptr, "null argument");
-  ZARN_CHECK(dest->max_mod_size >= src->mod_size && dest->max_mod_nnz >= src->mod_nnz &&
-                 dest->max_alg_size >= src->alg_size && dest->max_alg_nnz >= src->alg_nnz,
-             "dest too small");
+  ZARN_CHECK(zarn::view_fits(dest, src), "dest too small");
   ZARN_CHECK(!src->reform_allocated || dest->reform_allocated, "dest too small");
   if (dest == src) return;
-  dest->alg_size = src->alg_size;
-  dest->alg_nnz = src->alg_nnz;
-  dest->mod_size = src->mod_size;
-  dest->mod_nnz = src->mod_nnz;
-  DenseVector_Clone(dest->alg_l, src->alg_l, nullptr);
-  DenseVector_Clone(dest->alg_u, src->alg_u, nullptr);
-  DenseVector_Clone(dest->alg_x, src->alg_x, nullptr);
-  IDenseVector_Clone(dest->alg_basis, src->alg_basis, nullptr);
-  DenseVector_Clone(dest->mod_l, src->mod_l, nullptr);
-  DenseVector_Clone(dest->mod_u, src->mod_u, nullptr);
-  DenseVector_Clone(dest->mod_x, src->mod_x, nullptr);
-  IDenseVector_Clone(dest->mod_basis, src->mod_basis, nullptr);
-  // An exact copy of the model evaluation: the model Jacobian keeps the
-  // host's pattern (no added diagonal), so it fits dest's entry capacity.
-  Evaluation *de = dest->mod_eval, *se = src->mod_eval;
-  DenseVector_Clone(de->f, se->f, nullptr);
-  SparseMatrix_Clone(de->j, se->j, nullptr, nullptr, 0);
-  de->size = se->size;
-  de->nnz = se->nnz;
+  // the model evaluation exactly: its Jacobian keeps the host's pattern
+  zarn::view_copy(dest, src);
   dest->n_fixed = src->n_fixed;
   IDenseVector_Clone(dest->mod_to_alg, src->mod_to_alg, nullptr);
   IDenseVector_Clone(dest->alg_to_mod, src->alg_to_mod, nullptr);
@@ -286,18 +252,7 @@ double MCP_GetNLP_Lambda(MCP *mcp) {
 }
 
 void MCP_SetInterface(MCP *mcp, MCP_Interface *record) {
-  const Site site = mcp_site("SetInterface");
-  ZARN_CHECK(mcp != nullptr, "null argument");
-  if (record == nullptr) {
-    clear(mcp->interface);
-    mcp->interface_set = 0;
-    return;
-  }
-  ZARN_CHECK(record->problem_size && record->bounds && record->function_evaluation &&
-                 record->jacobian_evaluation,
-             "null element");
-  mcp->interface = *record;
-  mcp->interface_set = 1;
+  zarn::view_set_interface(mcp_site("SetInterface"), mcp, record);
 }
 
 void MCP_GetInterface(MCP *mcp, MCP_Interface *record) {
@@ -329,13 +284,7 @@ void MCP_GetNLPInterface(MCP *mcp, MCP_NLPInterface *record) {
 void MCP_SetPresolveInterface(MCP *mcp, MCP_PresolveInterface *record) {
   const Site site = mcp_site("SetPresolveInterface");
   ZARN_CHECK(mcp != nullptr, "null argument");
-  if (record == nullptr) {
-    clear(mcp->presolve_interface);
-    mcp->presolve_set = 0;
-    return;
-  }
-  mcp->presolve_interface = *record;
-  mcp->presolve_set = 1;
+  zarn::copy_or_clear(mcp->presolve_interface, mcp->presolve_set, record);
 }
 
 void MCP_GetPresolveInterface(MCP *mcp, MCP_PresolveInterface *record) {
@@ -344,50 +293,22 @@ void MCP_GetPresolveInterface(MCP *mcp, MCP_PresolveInterface *record) {
   *record = mcp->presolve_interface;
 }
 
-#define ZARN_MCP_GETTER(type, name, expr)      \
-  type MCP_##name(MCP *mcp) {                  \
-    const Site site = mcp_site(#name);         \
-    ZARN_CHECK(mcp != nullptr, "null argument"); \
-    return expr;                               \
+#define ZARN_MCP_GETTER(type, name, expr)    \
+  type MCP_##name(MCP *r) {                  \
+    const Site site = mcp_site(#name);       \
+    ZARN_CHECK(r != nullptr, "null argument"); \
+    return expr;                             \
   }
-ZARN_MCP_GETTER(int, Has_NLP, mcp->nlp_set)
-ZARN_MCP_GETTER(int, GetAlgSize, mcp->alg_size)
-ZARN_MCP_GETTER(int, GetAlgNNZ, mcp->alg_nnz)
-ZARN_MCP_GETTER(int, GetMaxAlgSize, mcp->max_alg_size)
-ZARN_MCP_GETTER(int, GetMaxAlgNNZ, mcp->max_alg_nnz)
-ZARN_MCP_GETTER(DenseVector *, GetAlgX, mcp->alg_x)
-ZARN_MCP_GETTER(DenseVector *, GetAlgL, mcp->alg_l)
-ZARN_MCP_GETTER(DenseVector *, GetAlgU, mcp->alg_u)
-ZARN_MCP_GETTER(IDenseVector *, GetAlgBasis, mcp->alg_basis)
-ZARN_MCP_GETTER(DenseVector *, GetModX, mcp->mod_x)
-ZARN_MCP_GETTER(DenseVector *, GetModL, mcp->mod_l)
-ZARN_MCP_GETTER(DenseVector *, GetModU, mcp->mod_u)
-ZARN_MCP_GETTER(IDenseVector *, GetModBasis, mcp->mod_basis)
-ZARN_MCP_GETTER(Evaluation *, GetModE, mcp->mod_eval)
-ZARN_MCP_GETTER(DenseVector *, GetModF, mcp->mod_eval->f)
-ZARN_MCP_GETTER(SparseMatrix *, GetModJ, mcp->mod_eval->j)
-ZARN_MCP_GETTER(double, GetNLP_AlgF, mcp->nlp_objective)
-ZARN_MCP_GETTER(double, GetNLP_ModF, mcp->nlp_objective)
-ZARN_MCP_GETTER(DenseVector *, GetNLP_AlgG, mcp->nlp_alg_g)
-ZARN_MCP_GETTER(DenseVector *, GetNLP_ModG, mcp->nlp_mod_g)
-ZARN_MCP_GETTER(double *, GetX, mcp->mod_x->array)
-ZARN_MCP_GETTER(double *, GetL, mcp->mod_l->array)
-ZARN_MCP_GETTER(double *, GetU, mcp->mod_u->array)
-ZARN_MCP_GETTER(int *, GetB, mcp->mod_basis->array)
-ZARN_MCP_GETTER(double *, GetF, mcp->mod_eval->f->array)
+ZARN_VIEW_GETTERS(ZARN_MCP_GETTER)
+ZARN_MCP_GETTER(int, Has_NLP, r->nlp_set)
+ZARN_MCP_GETTER(double, GetNLP_AlgF, r->nlp_objective)
+ZARN_MCP_GETTER(double, GetNLP_ModF, r->nlp_objective)
+ZARN_MCP_GETTER(DenseVector *, GetNLP_AlgG, r->nlp_alg_g)
+ZARN_MCP_GETTER(DenseVector *, GetNLP_ModG, r->nlp_mod_g)
 #undef ZARN_MCP_GETTER
 
 void MCP_GetJ(MCP *mcp, int *nnz, int **col_start, int **col_len, int **row, double **value) {
-  const Site site = mcp_site("GetJ");
-  ZARN_CHECK(mcp != nullptr && nnz != nullptr && col_start != nullptr && col_len != nullptr &&
-                 row != nullptr && value != nullptr,
-             "null argument");
-  const SparseMatrix *J = mcp->mod_eval->j;
-  *nnz = J->nnz;
-  *col_start = J->col->array;
-  *col_len = J->len->array;
-  *row = J->row->array;
-  *value = J->data->array;
+  zarn::view_get_j(mcp_site("GetJ"), mcp, nnz, col_start, col_len, row, value);
 }
 
 }  // extern "C"

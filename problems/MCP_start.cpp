@@ -9,11 +9,11 @@
 // mod_size 0 too unless the presolve failed or every variable was fixed:
 // the finish then reads no algorithm point.
 #include <algorithm>
-#include <cstdio>
 
 #include "presolve/mcp_presolve.hpp"
 #include "problems/fixed_map.hpp"
 #include "problems/mcp_impl.hpp"
+#include "problems/start_impl.hpp"
 #include "runtime/options.hpp"
 #include "zarn/CommonWorkspace.h"
 
@@ -22,8 +22,6 @@ using zarn::mcp_site;
 
 namespace {
 
-constexpr double kBoundTolerance = 1e-10;
-constexpr double kBasisTolerance = 1e-10;
 constexpr int kProceed = 12;
 // pool integer vectors that take in the host's Jacobian
 constexpr int kJacobianMarker = 14;
@@ -106,36 +104,21 @@ namespace zarn {
 int mcp_evaluate_model(const Site &site, MCP *mcp) {
   ZARN_CHECK(mcp->interface_set, "null interface");
   Evaluation *e = mcp->mod_eval;
-  SparseMatrix *J = e->j;
   const int n = mcp->mod_size, room = e->max_nnz;
   e->size = n;
-  e->f->elements = n;
-  set_shape(J, n, n, room);
   e->nnz = room;
-  int nnz = room;
-  const MCP_Interface &h = mcp->interface;
-  const int errors =
-      h.jacobian_evaluation(h.interface_data, n, mcp->mod_x->array, 1, e->f->array, &nnz,
-                            J->col->array, J->len->array, J->row->array, J->data->array);
-  // The host's layout is checked before anything reads a column; rows it
-  // stores twice in a column are summed, on every path alike.
   int *marker = CommonWorkspace_IDenseVector(kJacobianMarker)->array;
   int *order = CommonWorkspace_IDenseVector(kJacobianOrder)->array;
-  ZARN_CHECK(accept_host_columns(J, n, nnz, marker, order), "invalid argument");
+  int nnz = 0, errors = 0;
+  ZARN_CHECK(host_jacobian(mcp->interface, n, mcp->mod_x->array, e->f, e->j, room, marker,
+                           order, &nnz, &errors),
+             "invalid argument");
   e->nnz = nnz;
   return errors;
 }
 
 int mcp_model_name(MCP *mcp, int i, char *buffer, int length, bool constraint) {
-  const MCP_Interface &h = mcp->interface;
-  int (*slot)(void *, int, char *, int) = constraint ? h.constraint_name : h.variable_name;
-  if (slot) return slot(h.interface_data, i, buffer, length);
-  char text[32];
-  const int full = std::snprintf(text, sizeof text, constraint ? "f[%5d]" : "x[%5d]", i);
-  const int written = std::min(full, length - 1);
-  for (int c = 0; c < written; ++c) buffer[c] = text[c];
-  buffer[written] = '\0';
-  return written;
+  return host_name(mcp->interface, i, buffer, length, constraint);
 }
 
 }  // namespace zarn
@@ -148,23 +131,8 @@ extern "C" {
 int MCP_CheckBounds(MCP *mcp) {
   const Site site = mcp_site("CheckBounds");
   ZARN_CHECK(mcp != nullptr, "null argument");
-  const double inf = infinity();
-  double *l = mcp->mod_l->array, *u = mcp->mod_u->array;
-  int errors = 0;
-  for (int i = 0; i < mcp->mod_size; ++i) {
-    if (l[i] < -inf) l[i] = -inf;
-    if (u[i] > inf) u[i] = inf;
-    if (l[i] > u[i] + kBoundTolerance) {
-      char name[256];
-      name[0] = '\0';
-      zarn::mcp_model_name(mcp, i + 1, name, sizeof name, false);
-      name[sizeof name - 1] = '\0';  // whatever the host's slot wrote
-      Warning("%s: lb = %5.4e > %5.4e = ub\n", name, l[i], u[i]);
-      ++errors;
-    } else if (l[i] >= u[i] - kBoundTolerance) {
-      u[i] = l[i];
-    }
-  }
+  const int errors = zarn::check_bounds(mcp->interface, mcp->mod_size, mcp->mod_l, mcp->mod_u,
+                                        zarn::kStartBoundTolerance);
   return errors ? 7 : kProceed;
 }
 
@@ -174,22 +142,9 @@ int MCP_CheckBounds(MCP *mcp) {
 int MCP_EvaluateStart(MCP *mcp) {
   const Site site = mcp_site("EvaluateStart");
   ZARN_CHECK(mcp != nullptr, "null argument");
-  if (zarn::common_bool(zarn::kCommon_project_start))
-    DenseVector_Project(mcp->mod_x, mcp->mod_x, mcp->mod_l, mcp->mod_u);
-  if (zarn::common_bool(zarn::kCommon_nonlinear_model_use_start)) {
-    if (zarn::mcp_evaluate_model(site, mcp) == 0) return kProceed;
-    Warning("F or dF/dx undefined at model start.\n");
-    common_options[zarn::kCommon_nonlinear_model_use_start].bvalue = 0;
-  }
-  const double inf = infinity();
-  const double *l = mcp->mod_l->array, *u = mcp->mod_u->array;
-  double *x = mcp->mod_x->array;
-  for (int i = 0; i < mcp->mod_size; ++i) x[i] = l[i] > -inf ? l[i] : u[i] < inf ? u[i] : 0.0;
-  if (zarn::mcp_evaluate_model(site, mcp) != 0) {
-    Warning("F or dF/dx undefined at calculated start.\n");
-    return 8;
-  }
-  return kProceed;
+  return zarn::evaluate_start(mcp->mod_l, mcp->mod_u, mcp->mod_x, mcp->mod_size,
+                              zarn::common_bool(zarn::kCommon_project_start), kProceed,
+                              [&] { return zarn::mcp_evaluate_model(site, mcp); });
 }
 
 // Point comparisons with the bounds are exact; F decides a basic status at
@@ -197,30 +152,9 @@ int MCP_EvaluateStart(MCP *mcp) {
 void MCP_CorrectBasis(MCP *mcp) {
   const Site site = mcp_site("CorrectBasis");
   ZARN_CHECK(mcp != nullptr, "null argument");
-  const double *l = mcp->mod_l->array, *u = mcp->mod_u->array, *x = mcp->mod_x->array;
-  const double *F = mcp->mod_eval->f->array;
-  int *status = mcp->mod_basis->array;
-  bool changed = false;
-  for (int i = 0; i < mcp->mod_size; ++i) {
-    const int s = status[i];
-    int t = s;
-    if (l[i] == u[i]) {
-      t = 5;
-    } else if (x[i] == l[i]) {
-      if (s == 4 || s == 5 || (s == 1 && F[i] > kBasisTolerance)) t = 3;
-    } else if (x[i] == u[i]) {
-      if (s == 3 || s == 5 || (s == 1 && F[i] < -kBasisTolerance)) t = 4;
-    } else if (x[i] < l[i] || x[i] > u[i]) {
-      if (s == 5) t = 1;
-    } else if (s == 3 || s == 4 || s == 5) {
-      t = 1;
-    }
-    if (t != s) {
-      status[i] = t;
-      changed = true;
-    }
-  }
-  if (changed) Output_Printf(OUTPUT_STATUS, "MCP modified basis.\n");
+  if (zarn::correct_statuses(mcp->mod_size, mcp->mod_l->array, mcp->mod_u->array,
+                             mcp->mod_x->array, mcp->mod_eval->f->array, mcp->mod_basis->array))
+    Output_Printf(OUTPUT_STATUS, "MCP modified basis.\n");
 }
 
 int MCP_Start(MCP *mcp) {

@@ -253,9 +253,33 @@ void report_final(const ReportProblem &p, DenseVector *x, Evaluation *eval, int 
   }
 }
 
+void check_report_vector(const Site &site, int size, DenseVector *v) {
+  ZARN_CHECK(v != nullptr, "null argument");
+  ZARN_CHECK(v->elements == size, "invalid argument");
+}
+
+void check_report_matrix(const Site &site, int size, SparseMatrix *J) {
+  ZARN_CHECK(J != nullptr, "null argument");
+  ZARN_CHECK(J->rows == size && J->cols == size, "invalid argument");
+}
+
+void check_report_point(const Site &site, int size, DenseVector *x, Evaluation *eval) {
+  ZARN_CHECK(eval != nullptr, "null argument");
+  check_report_vector(site, size, x);
+  check_report_vector(site, size, eval->f);
+  check_report_matrix(site, size, eval->j);
+}
+
 }  // namespace zarn
 
 namespace {
+
+// Every object is of the algorithm view: x, F and J's rows and columns have
+// alg_size entries.
+int size_of(const Site &site, MCP *mcp) {
+  ZARN_CHECK(mcp != nullptr, "null argument");
+  return mcp->alg_size;
+}
 
 int variable_name(void *record, int i, char *buffer, int length) {
   return MCP_VariableName(static_cast<MCP *>(record), i, buffer, length);
@@ -302,23 +326,6 @@ void residual_block(void *record, DenseVector *x, Evaluation *eval, int m) {
   Output_Printf(m, "Two-Norm of Grad Fischer Fcn. . % 5.4e\n", DenseVector_TwoNorm(g));
 }
 
-// Every object is of the algorithm view: x, F and J's rows and columns have
-// alg_size entries.
-void check_vector(const Site &site, MCP *mcp, DenseVector *v) {
-  ZARN_CHECK(mcp != nullptr && v != nullptr, "null argument");
-  ZARN_CHECK(v->elements == mcp->alg_size, "invalid argument");
-}
-void check_matrix(const Site &site, MCP *mcp, SparseMatrix *J) {
-  ZARN_CHECK(mcp != nullptr && J != nullptr, "null argument");
-  ZARN_CHECK(J->rows == mcp->alg_size && J->cols == mcp->alg_size, "invalid argument");
-}
-void check_point(const Site &site, MCP *mcp, DenseVector *x, Evaluation *eval) {
-  ZARN_CHECK(eval != nullptr, "null argument");
-  check_vector(site, mcp, x);
-  check_vector(site, mcp, eval->f);
-  check_matrix(site, mcp, eval->j);
-}
-
 }  // namespace
 
 extern "C" {
@@ -326,7 +333,7 @@ extern "C" {
 void MCP_Initial_Statistics(MCP *mcp, DenseVector *x, Evaluation *eval, int mode, int *printed) {
   const Site site = mcp_site("Initial_Statistics");
   ZARN_CHECK(printed != nullptr, "null argument");
-  check_point(site, mcp, x, eval);
+  zarn::check_report_point(site, size_of(site, mcp), x, eval);
   zarn::report_initial(view(mcp), x, eval, mode, printed);
 }
 
@@ -334,7 +341,7 @@ void MCP_Final_Statistics(MCP *mcp, DenseVector *x, Evaluation *eval, int code, 
                           int *printed) {
   const Site site = mcp_site("Final_Statistics");
   ZARN_CHECK(printed != nullptr, "null argument");
-  check_point(site, mcp, x, eval);
+  zarn::check_report_point(site, size_of(site, mcp), x, eval);
   zarn::report_final(view(mcp), x, eval, code, mode, printed);
 }
 
@@ -342,26 +349,27 @@ void MCP_FinalStatus(int code, int mode) { zarn::report_exit(code, mode); }
 
 void MCP_Residual_Statistics(MCP *mcp, DenseVector *x, Evaluation *eval, int mode) {
   const Site site = mcp_site("Residual_Statistics");
-  check_point(site, mcp, x, eval);
+  zarn::check_report_point(site, size_of(site, mcp), x, eval);
   residual_block(mcp, x, eval, mode);
 }
 
 void MCP_Point_Statistics(MCP *mcp, DenseVector *x, Evaluation *eval, int mode) {
   const Site site = mcp_site("Point_Statistics");
-  check_point(site, mcp, x, eval);
+  zarn::check_report_point(site, size_of(site, mcp), x, eval);
   zarn::report_point(view(mcp), x, eval, mode);
 }
 
 void MCP_Jacobian_Norm_Statistics(MCP *mcp, SparseMatrix *J, int mode) {
   const Site site = mcp_site("Jacobian_Norm_Statistics");
-  check_matrix(site, mcp, J);
+  zarn::check_report_matrix(site, size_of(site, mcp), J);
   zarn::report_jacobian_norm(view(mcp), J, mode);
 }
 
 void MCP_Degeneracy_Statistics(MCP *mcp, DenseVector *x, DenseVector *F, int mode) {
   const Site site = mcp_site("Degeneracy_Statistics");
-  check_vector(site, mcp, x);
-  check_vector(site, mcp, F);
+  const int n = size_of(site, mcp);
+  zarn::check_report_vector(site, n, x);
+  zarn::check_report_vector(site, n, F);
   zarn::report_degeneracy(view(mcp), x, F, mode);
 }
 

@@ -7,6 +7,7 @@
 // gradients; nothing is kept in it between calls.
 #pragma once
 
+#include "runtime/check.hpp"
 #include "zarn/DenseVector.h"
 #include "zarn/Evaluation.h"
 #include "zarn/SparseMatrix.h"
@@ -45,5 +46,12 @@ void report_exit(int code, int mode);
 char *report_name(const ReportProblem &p, int i, bool row, char *buffer);
 
 constexpr int kReportNameLength = 256;
+
+// A report's objects belong to the algorithm view of a problem of size
+// variables: x and F have size entries, J is size by size ("null argument",
+// "invalid argument" at site).
+void check_report_vector(const Site &site, int size, DenseVector *v);
+void check_report_matrix(const Site &site, int size, SparseMatrix *J);
+void check_report_point(const Site &site, int size, DenseVector *x, Evaluation *eval);
 
 }  // namespace zarn

@@ -163,6 +163,51 @@ static int parametric(void) {
   return ok;
 }
 
+/* The same system as a CNS through its conversion: 2 variables of the
+   MCP (x and its multiplier), the row of x is -y. */
+static int cns(void) {
+  CNS_Interface record = {NULL, mcp_size, mcp_bounds, mcp_function, mcp_jacobian,
+                          NULL, mcp_finish, NULL, NULL, NULL};
+  CNS *problem = CNS_Create(1, 1);
+  MCP *mcp = NULL;
+  DenseVector *x = DenseVector_Create(2);
+  int n = 0, nnz = 0, ok;
+  CNS_SetInterface(problem, &record);
+  ok = CNStoMCP(problem, &mcp, &n, &nnz) == 12 && n == 2 && nnz == 2;
+  ok = ok && MCP_Start(mcp) == 12 && MCP_GetF(mcp)[0] == -0.0 && MCP_GetF(mcp)[1] == -2.0;
+  DenseVector_Values(x, 2, 2.0);
+  MCP_Finish(mcp, 1, x, NULL);
+  finished_at = -1.0;
+  ok = ok && CNSfromMCP(problem, &mcp) == problem && mcp == NULL && finished_at == 2.0;
+  DenseVector_Destroy(x);
+  CNS_Destroy(problem);
+  return ok;
+}
+
+/* The same system as a QP (F the gradient of (x - 2)^2 / 2), whose
+   minimiser lies inside x >= 0. */
+static int qp(void) {
+  QP_Interface record = {NULL, mcp_size, mcp_bounds, mcp_function, mcp_jacobian,
+                         NULL, mcp_finish, NULL, NULL, NULL};
+  QP *problem;
+  MCP *mcp;
+  DenseVector *x = DenseVector_Create(2);
+  int ok;
+  QP_SetInterface(&record);
+  problem = QP_Create(1, 1);
+  mcp = QPtoMCP(problem);
+  ok = mcp != NULL && MCP_Start(mcp) == 12 && QP_GetAlgSize(problem) == 1;
+  DenseVector_Values(x, 2, 2.0);
+  MCP_Finish(mcp, 1, x, NULL);
+  finished_at = -1.0;
+  QPfromMCP(problem, &mcp);
+  ok = ok && mcp == NULL && finished_at == 2.0;
+  DenseVector_Destroy(x);
+  QP_Destroy(problem);
+  QP_SetInterface(NULL);
+  return ok;
+}
+
 int main(void) {
   Output_Interface sink = {NULL, count_print, NULL};
   Options *opts = Options_Create();
@@ -179,6 +224,8 @@ int main(void) {
   if (!vectors()) return 4;
   if (!mcp()) return 5;
   if (!parametric()) return 6;
+  if (!cns()) return 8;
+  if (!qp()) return 7;
   Options_Destroy(opts);
   return printed > 0 ? 0 : 3;
 }

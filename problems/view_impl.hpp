@@ -1,0 +1,142 @@
+// The part of a problem record that the MCP and the CNS share: the two
+// views (alg_l, alg_u, alg_x, alg_basis of capacity max_alg_size; mod_l,
+// mod_u, mod_x, mod_basis and mod_eval of capacity max_mod_size and
+// max_mod_nnz), their four current sizes and the copy of the host's
+// callback record. Each record's module calls these with its own site, so
+// errors name the record's module and operation.
+#pragma once
+
+#include "linalg/evaluation_impl.hpp"
+
+namespace zarn {
+
+// The eight view vectors and mod_eval at the record's capacities.
+template <class R>
+void view_create(R *r) {
+  const int a = r->max_alg_size, n = r->max_mod_size;
+  r->alg_l = DenseVector_Create(a);
+  r->alg_u = DenseVector_Create(a);
+  r->alg_x = DenseVector_Create(a);
+  r->alg_basis = IDenseVector_Create(a);
+  r->mod_l = DenseVector_Create(n);
+  r->mod_u = DenseVector_Create(n);
+  r->mod_x = DenseVector_Create(n);
+  r->mod_basis = IDenseVector_Create(n);
+  r->mod_eval = Evaluation_Create(n, r->max_mod_nnz);
+}
+
+template <class R>
+void view_destroy(R *r) {
+  for (DenseVector *v : {r->alg_l, r->alg_u, r->alg_x, r->mod_l, r->mod_u, r->mod_x})
+    DenseVector_Destroy(v);
+  IDenseVector_Destroy(r->alg_basis);
+  IDenseVector_Destroy(r->mod_basis);
+  Evaluation_Destroy(r->mod_eval);
+}
+
+// Grows the view vectors and mod_eval to the record's capacities.
+template <class R>
+void view_size(R *r) {
+  const int a = r->max_alg_size, n = r->max_mod_size;
+  for (DenseVector *v : {r->alg_l, r->alg_u, r->alg_x}) DenseVector_Size(v, a);
+  IDenseVector_Size(r->alg_basis, a);
+  for (DenseVector *v : {r->mod_l, r->mod_u, r->mod_x}) DenseVector_Size(v, n);
+  IDenseVector_Size(r->mod_basis, n);
+  Evaluation_Size(r->mod_eval, n, r->max_mod_nnz);
+}
+
+// Whether dest's capacities hold src's current sizes.
+template <class R>
+bool view_fits(const R *dest, const R *src) {
+  return dest->max_mod_size >= src->mod_size && dest->max_mod_nnz >= src->mod_nnz &&
+         dest->max_alg_size >= src->alg_size && dest->max_alg_nnz >= src->alg_nnz;
+}
+
+// The four sizes, the eight vectors and an exact copy of the model
+// evaluation: the model Jacobian keeps the host's pattern (no added
+// diagonal), so it fits dest's entry capacity. dest and src differ.
+template <class R>
+void view_copy(R *dest, const R *src) {
+  dest->alg_size = src->alg_size;
+  dest->alg_nnz = src->alg_nnz;
+  dest->mod_size = src->mod_size;
+  dest->mod_nnz = src->mod_nnz;
+  DenseVector_Clone(dest->alg_l, src->alg_l, nullptr);
+  DenseVector_Clone(dest->alg_u, src->alg_u, nullptr);
+  DenseVector_Clone(dest->alg_x, src->alg_x, nullptr);
+  IDenseVector_Clone(dest->alg_basis, src->alg_basis, nullptr);
+  DenseVector_Clone(dest->mod_l, src->mod_l, nullptr);
+  DenseVector_Clone(dest->mod_u, src->mod_u, nullptr);
+  DenseVector_Clone(dest->mod_x, src->mod_x, nullptr);
+  IDenseVector_Clone(dest->mod_basis, src->mod_basis, nullptr);
+  Evaluation *de = dest->mod_eval, *se = src->mod_eval;
+  DenseVector_Clone(de->f, se->f, nullptr);
+  SparseMatrix_Clone(de->j, se->j, nullptr, nullptr, 0);
+  de->size = se->size;
+  de->nnz = se->nnz;
+}
+
+// Installs a copy of the host's record (the four evaluation slots
+// required: "null element"), or clears it for a null record.
+template <class R, class Interface>
+void view_set_interface(const Site &site, R *r, const Interface *record) {
+  ZARN_CHECK(r != nullptr, "null argument");
+  if (record == nullptr) {
+    r->interface = Interface{};
+    r->interface_set = 0;
+    return;
+  }
+  ZARN_CHECK(record->problem_size && record->bounds && record->function_evaluation &&
+                 record->jacobian_evaluation,
+             "null element");
+  r->interface = *record;
+  r->interface_set = 1;
+}
+
+// field := a copy of *record and flag := 1, or both cleared for a null
+// record.
+template <class Record>
+void copy_or_clear(Record &field, int &flag, const Record *record) {
+  field = record ? *record : Record{};
+  flag = record ? 1 : 0;
+}
+
+// The model Jacobian's count and arrays through five required pointers.
+template <class R>
+void view_get_j(const Site &site, R *r, int *nnz, int **col_start, int **col_len, int **row,
+                double **value) {
+  ZARN_CHECK(r != nullptr && nnz != nullptr && col_start != nullptr && col_len != nullptr &&
+                 row != nullptr && value != nullptr,
+             "null argument");
+  const SparseMatrix *J = r->mod_eval->j;
+  *nnz = J->nnz;
+  *col_start = J->col->array;
+  *col_len = J->len->array;
+  *row = J->row->array;
+  *value = J->data->array;
+}
+
+}  // namespace zarn
+
+// The accessors of the views, as G(type, name, expression of r).
+#define ZARN_VIEW_GETTERS(G)                          \
+  G(int, GetAlgSize, r->alg_size)                     \
+  G(int, GetAlgNNZ, r->alg_nnz)                       \
+  G(int, GetMaxAlgSize, r->max_alg_size)              \
+  G(int, GetMaxAlgNNZ, r->max_alg_nnz)                \
+  G(DenseVector *, GetAlgX, r->alg_x)                 \
+  G(DenseVector *, GetAlgL, r->alg_l)                 \
+  G(DenseVector *, GetAlgU, r->alg_u)                 \
+  G(IDenseVector *, GetAlgBasis, r->alg_basis)        \
+  G(DenseVector *, GetModX, r->mod_x)                 \
+  G(DenseVector *, GetModL, r->mod_l)                 \
+  G(DenseVector *, GetModU, r->mod_u)                 \
+  G(IDenseVector *, GetModBasis, r->mod_basis)        \
+  G(Evaluation *, GetModE, r->mod_eval)               \
+  G(DenseVector *, GetModF, r->mod_eval->f)           \
+  G(SparseMatrix *, GetModJ, r->mod_eval->j)          \
+  G(double *, GetX, r->mod_x->array)                  \
+  G(double *, GetL, r->mod_l->array)                  \
+  G(double *, GetU, r->mod_u->array)                  \
+  G(int *, GetB, r->mod_basis->array)                 \
+  G(double *, GetF, r->mod_eval->f->array)
