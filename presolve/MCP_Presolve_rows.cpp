@@ -64,6 +64,7 @@ int equality_column_singleton(MCP *mcp, int pass, int i, int *count, int s, doub
   const PresolveView v(mcp);
   if (l_s > -v.inf && u_s < v.inf) {
     const double b = a_s * v.x[s - 1] + a_o * v.x[o - 1] - v.F[i - 1];
+    if (!std::isfinite(b)) return kPresolveProceed;
     const double p = (b - a_s * l_s) / std::fabs(a_o), q = (b - a_s * u_s) / std::fabs(a_o);
     double lo = p < q ? p : q, hi = p < q ? q : p;
     if (a_o < 0.0) {
@@ -116,7 +117,9 @@ int MCP_Presolve_Rows(MCP *mcp, int pass, int *zero, int *single, int *doubleton
   while (state.queue_length > 0) {
     const int i = MCP_Presolve_Dequeue(mcp);
     const PresolveView v(mcp);
-    if (v.flag[i - 1] == 0) continue;
+    // a row whose F is not a number (or overflowed) is left to the solver:
+    // no bound or value may be drawn from it
+    if (v.flag[i - 1] == 0 || !std::isfinite(v.F[i - 1])) continue;
     int result = kPresolveProceed;
     switch (v.row_count[i - 1]) {
       case 0:
@@ -155,6 +158,7 @@ int MCP_Presolve_Singleton(MCP *mcp, int pass, int r, int *done) {
   double a;
   if (v.active_entries(i, 1, &c, &a) == 0) return kPresolveProceed;
   const double t = v.x[c - 1] - v.F[i] / a;
+  if (!std::isfinite(t)) return kPresolveProceed;
   if (t < v.l[c - 1] - tol || t > v.u[c - 1] + tol) {
     Output_Printf(OUTPUT_LOG, "Equality: infeasible %20.19e %20.19e %20.19e\n", v.l[c - 1], t,
                   v.u[c - 1]);
@@ -175,6 +179,7 @@ int MCP_Presolve_SingletonInequality(MCP *mcp, int pass, int i, int *done) {
   double a;
   if (v.active_entries(r, 1, &j, &a) == 0) return kPresolveProceed;
   const double t = v.x[j - 1] - v.F[r] / a;
+  if (!std::isfinite(t)) return kPresolveProceed;
   const double l_j = v.l[j - 1], u_j = v.u[j - 1];
   const bool lower = !v.lower_infinite(r), upper = !v.upper_infinite(r);
   double new_lower = l_j, new_upper = u_j;
@@ -208,6 +213,7 @@ int MCP_Presolve_SingletonBox(MCP *mcp, int pass, int i, int *done) {
   double a;
   if (v.active_entries(r, 1, &j, &a) == 0) return kPresolveProceed;
   const double b = a * v.x[j - 1] - v.F[r];  // F_i = a·x_j - b
+  if (!std::isfinite(b)) return kPresolveProceed;
   Activity range;
   range.add(a, v.l[j - 1], v.u[j - 1], v.inf);
   const double lo = range.lo_infinite ? -v.inf : range.lo;

@@ -2,6 +2,7 @@
 // small linear MCPs, checking the result, the counts, the log, every undo
 // record in order and the bounds left behind.
 #include <array>
+#include <limits>
 
 #include "tests/presolve/presolve_testing.hpp"
 
@@ -113,6 +114,13 @@ const RowCase kRows[] = {
      "GE inequality (f[    3]): infeasible: rhs: 1.1000e+01 lb: 2.0000e+00(-9.0000e+00) ub: "
      "1.0000e+01(-1.0000e+00)\n",
      {}, {}},
+
+    {"a zero row whose F is not a number is left to the solver",
+     {{0}}, {std::numeric_limits<double>::quiet_NaN()}, {0}, {3}, 12, {0, 0, 0}, "", {},
+     {{1, 0, 3, 0}}},
+    {"a singleton row whose F is not a number is left to the solver",
+     {{0, 2}, {-2, 1}}, {std::numeric_limits<double>::quiet_NaN(), 0}, {-I, 0}, {I, 10}, 12,
+     {0, 0, 0}, "", {}, {{2, 0, 10, 0}}},
 
     {"infeasibility in mid-queue keeps the reductions before it",
      {{0, 1, 0}, {-1, 1, 0}, {0, 0, 0}}, {-3, 0, 1}, {0, 0, -I}, {I, 10, I}, 9, {0, 1, 0},

@@ -134,6 +134,15 @@ double complementarity_error(const Host &h, const Vec &x) {
   return worst;
 }
 
+// The host's finish got one full point, and the model view holds the
+// host's own bounds again.
+void expect_host_view(const Solved &s, const Host &model) {
+  EXPECT_EQ(s.finishes, 1);
+  EXPECT_EQ(s.x.size(), static_cast<size_t>(model.n));
+  EXPECT_EQ(s.l, model.l);
+  EXPECT_EQ(s.u, model.u);
+}
+
 struct SolveCase {
   const char *name;
   LP block;
@@ -168,12 +177,9 @@ TEST_F(PresolveSolveTest, SameSolutionWithAndWithoutThePresolve) {
     EXPECT_EQ(off.log.find("Zero:"), std::string::npos);
     EXPECT_NE(on.log.find("Postsolved residual: "), std::string::npos);
     EXPECT_EQ(on.log.find("Postsolved residual large"), std::string::npos);
-    ASSERT_EQ(on.x.size(), static_cast<size_t>(model.n));
+    expect_host_view(on, model);
     mcp_test::expect_near(on.x, off.x, 1e-6);
     EXPECT_LE(complementarity_error(model, on.x), 1e-6);
-    EXPECT_EQ(on.l, model.l);
-    EXPECT_EQ(on.u, model.u);
-    EXPECT_EQ(on.finishes, 1);
   }
 }
 
@@ -185,10 +191,7 @@ TEST_F(PresolveSolveTest, InfeasibleProblemEndsWithCodeNine) {
   EXPECT_NE(on.log.find("Inequality: infeasible 0.0000e+00 5.0000e+00 1.0000e+00\n"),
             std::string::npos);
   EXPECT_NE(on.log.find(" *** EXIT - infeasible.\n"), std::string::npos);
-  EXPECT_EQ(on.finishes, 1);
-  EXPECT_EQ(on.x.size(), static_cast<size_t>(model.n));
-  EXPECT_EQ(on.l, model.l);
-  EXPECT_EQ(on.u, model.u);
+  expect_host_view(on, model);
 }
 
 TEST_F(PresolveSolveTest, LimitReachedStillPostsolves) {
@@ -212,10 +215,7 @@ TEST_F(PresolveSolveTest, LimitReachedStillPostsolves) {
   const Solved on = solve(model, true, 1, "major_iteration_limit 1", {{z1, z1}});
   EXPECT_EQ(on.code, 3);
   EXPECT_NE(on.status.find("Postsolved residual large.\n"), std::string::npos);
-  EXPECT_EQ(on.finishes, 1);
-  EXPECT_EQ(on.x.size(), static_cast<size_t>(model.n));
-  EXPECT_EQ(on.l, model.l);
-  EXPECT_EQ(on.u, model.u);
+  expect_host_view(on, model);
 }
 
 TEST_F(PresolveSolveTest, NoPresolveUnlessTheStructureIsConstant) {
