@@ -161,6 +161,7 @@ int MCP_Start(MCP *mcp) {
   const Site site = mcp_site("Start");
   ZARN_CHECK(mcp != nullptr, "null argument");
   ZARN_CHECK(mcp->interface_set, "null interface");
+  zarn::mcp_presolve_forget(mcp);
   const MCP_Interface &h = mcp->interface;
   const MCP_NLPInterface &o = mcp->nlp_interface;
   const MCP_PresolveInterface &p = mcp->presolve_interface;

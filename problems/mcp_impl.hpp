@@ -109,6 +109,10 @@ struct MCP {
   int jacobian_diagonal;                     // 52
   int jacobian_diagonal_first;               // 53
   int ref_count;                             // 54
+  // The start Jacobian's storage extent and entry count when the presolve
+  // prepared its data: the finish-time Jacobian must match them.
+  int presolve_extent;
+  int presolve_entries;
 };
 
 namespace zarn {

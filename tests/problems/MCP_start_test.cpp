@@ -43,22 +43,27 @@ TEST_F(MCPStartTest, CallsTheHostInOrder) {
   EXPECT_EQ(host.last_capacity, 2);  // the evaluation offers max_mod_nnz entries
 }
 
-// With the presolve options on, the start still only calls the host's
-// hooks: no reduction runs and nothing is printed on the log.
-TEST_F(MCPStartTest, PresolveOptionsChangeNothingYet) {
-  for (int skew : {0, 1}) {
-    SCOPED_TRACE(skew);
-    common_options[zarn::kCommon_preprocess].bvalue = 1;
-    common_options[zarn::kCommon_check_skew_symmetry].bvalue = skew;
+// The presolve stage runs only with preprocess on and the Jacobian
+// structure declared constant; it opens with an empty line on the log.
+// Without declared linear entries it finds no constraint row and changes
+// nothing.
+TEST_F(MCPStartTest, PresolveStageRunsOnlyWithConstantStructure) {
+  struct Case {
+    int preprocess, constant;
+    bool runs;
+  } cases[] = {{1, 1, true}, {1, 0, false}, {0, 1, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.preprocess << c.constant);
+    common_options[zarn::kCommon_preprocess].bvalue = c.preprocess;
     Host host = shifted_identity({1.0, 2.0});
     MCPHandle mcp(MCP_Create(2, 2));
-    MCP_Jacobian_Structure_Constant(mcp, 1);
+    MCP_Jacobian_Structure_Constant(mcp, c.constant);
     host.install(mcp);
     sink.clear();
     EXPECT_EQ(MCP_Start(mcp), 12);
-    EXPECT_EQ(sink.log(), "");
+    EXPECT_EQ(sink.log(), c.runs ? "\n" : "");
     EXPECT_EQ(MCP_GetAlgSize(mcp), 2);
-    EXPECT_EQ(mcp->presolve_allocated, 0);
+    EXPECT_EQ(mcp->presolve_allocated, c.runs ? 1 : 0);
   }
 }
 
