@@ -122,8 +122,10 @@ bool Frame::test(double nr, bool divergence_test) {
   return true;
 }
 
+// An infinite divisor comes from non-finite data or an overflow: it would
+// make a zero step, and the method would stand still to its limit.
 bool Frame::breakdown(double d) {
-  if (std::fabs(d) >= kBreakdown) return false;  // false for NaN as well
+  if (std::isfinite(d) && std::fabs(d) >= kBreakdown) return false;
   status = ITERATIVE_ERROR;
   return true;
 }

@@ -10,8 +10,8 @@
 // max(rows, cols) once; the frame itself writes only ZK (product scratch)
 // and, at the end, the residual into ZK.
 //
-// Numerical trouble never reaches Error: a divisor below eps^2, a NaN
-// divisor, a residual norm that is not finite or that grew 1e5 times past
+// Numerical trouble never reaches Error: a divisor below eps^2 or not
+// finite, a residual norm that is not finite or that grew 1e5 times past
 // the base end the method with status 3, and x stays as the last update
 // left it.
 #pragma once
@@ -73,7 +73,7 @@ class Frame {
   void rebase(double base);
   // The frame's true-residual test: nr below 1e-10 or below 1e-8 ||b||.
   bool solved(double nr) const { return nr < kZero || nr < kSolved * nb_; }
-  // True, with status 3, when d cannot divide: |d| below eps^2, or NaN.
+  // True, with status 3, when d cannot divide: |d| below eps^2, or not finite.
   bool breakdown(double d);
   // R(dx); x := x + dx.
   void correct(DenseVector *dx) const;
