@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "iterative/frame.hpp"
+#include "iterative/kernels.hpp"
 #include "zarn/CommonWorkspace.h"
 #include "zarn/Output.h"
 
@@ -27,8 +28,8 @@ extern "C" void CG(IterativeParameters *params, Precond *P, SparseMatrix *A, Den
   f.residual(r);
   zarn::iterative::precondition(f, z, r);
   DenseVector_Clone(p, z, nullptr);
-  double rz = DenseVector_Inner(r, z), rz_new = rz;
-  double ratio = (z == r ? std::sqrt(rz) : DenseVector_TwoNorm(r)) / nb;
+  double rz = zarn::iterative::inner(r, z), rz_new = rz;
+  double ratio = (z == r ? std::sqrt(rz) : zarn::iterative::norm(r)) / nb;
   for (;;) {
     if (!std::isfinite(ratio)) {
       f.status = ITERATIVE_ERROR;
@@ -52,15 +53,15 @@ extern "C" void CG(IterativeParameters *params, Precond *P, SparseMatrix *A, Den
     if (f.k % zarn::iterative::kLogEvery == 1)
       Output_Printf(OUTPUT_LOG, "CG %d: %5.4e\n", f.k, ratio);
     SparseMatrix_Axpy(q, A, p, nullptr);
-    const double qp = DenseVector_Inner(q, p);
+    const double qp = zarn::iterative::inner(q, p);
     if (f.breakdown(qp)) break;
     const double alpha = rz / qp;
     DenseVector_AddC(x, x, p, alpha);  // x := x + alpha p
     DenseVector_SubC(r, r, q, alpha);  // r := r - alpha q
     zarn::iterative::precondition(f, z, r);
     ++f.k;
-    rz_new = DenseVector_Inner(r, z);
-    ratio = (z == r ? std::sqrt(rz_new) : DenseVector_TwoNorm(r)) / nb;
+    rz_new = zarn::iterative::inner(r, z);
+    ratio = (z == r ? std::sqrt(rz_new) : zarn::iterative::norm(r)) / nb;
   }
   f.finish();
 }

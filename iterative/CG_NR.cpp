@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "iterative/frame.hpp"
+#include "iterative/kernels.hpp"
 #include "zarn/CommonWorkspace.h"
 
 namespace it = zarn::iterative;
@@ -17,19 +18,19 @@ extern "C" void CG_NR(IterativeParameters *params, Precond *P, SparseMatrix *A, 
   DenseVector *s = CommonWorkspace_ARK(), *q = CommonWorkspace_APK();
   if (f.standard_start(r, dx)) {
     f.product_transposed(s, r);
-    double ss = DenseVector_Inner(s, s);
+    double ss = it::inner(s, s);
     DenseVector_Clone(p, s, nullptr);
     for (;;) {
       f.product(q, p);
-      const double qq = DenseVector_Inner(q, q);
+      const double qq = it::inner(q, q);
       if (f.breakdown(qq)) break;
       const double alpha = ss / qq;
       ++f.k;
       DenseVector_AddC(dx, dx, p, alpha);  // dx := dx + alpha p
       DenseVector_SubC(r, r, q, alpha);    // r := r - alpha q
-      if (f.test(DenseVector_TwoNorm(r)) || f.breakdown(ss)) break;
+      if (f.test(it::norm(r)) || f.breakdown(ss)) break;
       f.product_transposed(s, r);
-      const double ss_new = DenseVector_Inner(s, s);
+      const double ss_new = it::inner(s, s);
       DenseVector_AddC(p, s, p, ss_new / ss);  // p := s + beta p
       ss = ss_new;
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "iterative/frame.hpp"
+#include "iterative/kernels.hpp"
 #include "zarn/CommonWorkspace.h"
 #include "zarn/Output.h"
 
@@ -34,8 +35,8 @@ extern "C" void CR(IterativeParameters *params, Precond *P, SparseMatrix *A, Den
   f.left(AX);
   DenseVector_Clone(AZ, Ap, nullptr);
   f.right(AZ);
-  double zAz = DenseVector_Inner(z, Az);
-  double ratio = DenseVector_TwoNorm(r) / nb;
+  double zAz = it::inner(z, Az);
+  double ratio = it::norm(r) / nb;
   for (;;) {
     if (!std::isfinite(ratio)) {
       f.status = ITERATIVE_ERROR;
@@ -50,7 +51,7 @@ extern "C" void CR(IterativeParameters *params, Precond *P, SparseMatrix *A, Den
       break;
     }
     if (f.k % it::kLogEvery == 1) Output_Printf(OUTPUT_LOG, "CR %d: %5.4e\n", f.k, ratio);
-    const double d = DenseVector_Inner(AX, AZ);
+    const double d = it::inner(AX, AZ);
     if (f.breakdown(d) || f.breakdown(zAz)) break;
     const double alpha = zAz / d;
     DenseVector_AddC(x, x, p, alpha);   // x := x + alpha p
@@ -59,7 +60,7 @@ extern "C" void CR(IterativeParameters *params, Precond *P, SparseMatrix *A, Den
     f.right(w);
     DenseVector_SubC(z, z, w, alpha);   // z := z - alpha w
     SparseMatrix_Axpy(Az, A, z, nullptr);
-    const double zAz_new = DenseVector_Inner(z, Az);
+    const double zAz_new = it::inner(z, Az);
     const double beta = zAz_new / zAz;
     zAz = zAz_new;
     DenseVector_AddC(p, z, p, beta);    // p := z + beta p
@@ -71,7 +72,7 @@ extern "C" void CR(IterativeParameters *params, Precond *P, SparseMatrix *A, Den
     f.right(w);
     DenseVector_AddC(AZ, w, AZ, beta);
     ++f.k;
-    ratio = DenseVector_TwoNorm(r) / nb;
+    ratio = it::norm(r) / nb;
   }
   f.finish();
 }

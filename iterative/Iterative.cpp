@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "iterative/frame.hpp"
+#include "iterative/kernels.hpp"
 #include "zarn/CommonWorkspace.h"
 #include "zarn/Output.h"
 
@@ -23,7 +24,7 @@ Frame::Frame(const char *method, const char *label, Shape shape, IterativeParame
   const int need = A->rows > A->cols ? A->rows : A->cols;
   ZARN_CHECK(scratch_->max_elements >= need, "problem size too large");
 
-  nb_ = DenseVector_TwoNorm(b);
+  nb_ = norm(b);
   active_ = params->use_precond != 0 && P != nullptr && P->side >= PRECOND_LEFT &&
             P->side <= PRECOND_SPLIT;
   left_ = active_ && P->side != PRECOND_RIGHT;
@@ -80,7 +81,7 @@ bool Frame::standard_start(DenseVector *r, DenseVector *dx) {
     return false;
   }
   residual(r);
-  const double nr = DenseVector_TwoNorm(r);
+  const double nr = norm(r);
   // NaN passes no comparison: it is caught here or it would run to the limit.
   if (!std::isfinite(nr) || !std::isfinite(nb_)) {
     status = ITERATIVE_ERROR;
@@ -88,7 +89,7 @@ bool Frame::standard_start(DenseVector *r, DenseVector *dx) {
   }
   if (nr < kZero || nr / nb_ < kSolved) return false;
   left(r);
-  const double nr0 = DenseVector_TwoNorm(r);
+  const double nr0 = norm(r);
   if (!std::isfinite(nr0)) {
     status = ITERATIVE_ERROR;
     return false;
@@ -137,7 +138,7 @@ void Frame::correct(DenseVector *dx) const {
 
 void Frame::finish() {
   residual(scratch_);
-  const double nr = DenseVector_TwoNorm(scratch_);
+  const double nr = norm(scratch_);
   params_->residual = nr;
   params_->relative_residual = nb_ > 0.0 ? nr / nb_ : nr;  // b = 0: no 0/0
   params_->iterations = k;
