@@ -11,7 +11,7 @@
 //   cg       CG without preconditioner / ConjugateGradient<Lower|Upper,
 //            IdentityPreconditioner> (laplace; the same method)
 //   cgnr     CG_NR without preconditioner / LeastSquaresConjugateGradient
-//            with IdentityPreconditioner (convdiff; the same method)
+//            with IdentityPreconditioner (convdiff, k < 1000; the same method)
 //   cgnr+ilu CG_NR with the left incomplete LU / BiCGSTAB with
 //            IncompleteLUT, Eigen's solver for such systems (both families;
 //            at k = 1000 both stop at 2000 iterations)
@@ -29,7 +29,7 @@
 // OPENBLAS_NUM_THREADS=1; Eigen is not built with OpenMP.
 //
 //   iterative_bench [--large] [--only PAIR] [--repeat R] [--elbowroom E] [--log]
-//     --large adds k = 1000; --elbowroom sets factorization_elbowroom (the
+//     --large runs k = 1000 alone (long: run it apart); --elbowroom sets factorization_elbowroom (the
 //     storage, and so the fill, the incomplete LU may take); --log shows
 //     the library's log on stderr
 #include <Eigen/IterativeLinearSolvers>
@@ -230,8 +230,7 @@ int main(int argc, char **argv) {
   }
   Options *options = Options_Create();
   Options_Default(options);
-  std::vector<int> sizes = {100, 316};
-  if (large) sizes.push_back(1000);
+  const std::vector<int> sizes = large ? std::vector<int>{1000} : std::vector<int>{100, 316};
   auto wanted = [&](const char *name) { return only.empty() || only == name; };
 
   std::printf("| problem        | pair     |         n | its ours / Eigen | seconds ours / Eigen "
@@ -247,7 +246,7 @@ int main(int argc, char **argv) {
       compare("cg", lap, [&] { return ours(options, lap, CG, none, limit); },
               [&] { return eigen(lap, s, limit, tol); });
     }
-    if (wanted("cgnr")) {
+    if (wanted("cgnr") && k < 1000) {  // at k = 1000 tens of thousands of iterations
       Eigen::LeastSquaresConjugateGradient<EMat, Eigen::IdentityPreconditioner> s;
       double tol = 1e-8;
       compare("cgnr", cd, [&] { return ours(options, cd, CG_NR, none, 40 * limit); },

@@ -233,20 +233,20 @@ TEST_F(FrameTest, PreconditionerActivation) {
   EXPECT_EQ(p.iterations, 5);
 }
 
-// Divergence is growth over the starting residual: b scaled by 1e6 takes
-// the same iterations as b itself.
+// Divergence is growth over the starting residual: b scaled by 2^20 (about
+// 1e6; a power of two scales every iterate exactly) solves as b itself.
 TEST_F(FrameTest, ScaledRightHandSideSolvesAlike) {
   const std::vector<Column> cols = stencil(8, 0.2);
   SparseMatrix *A = matrix(64, cols);
   Vec big = smooth(64);
-  for (double &t : big) t *= 1e6;
+  for (double &t : big) t *= 1048576.0;
   for (Method m : {CG_NE, CG_NR}) {
     IterativeParameters small = parameters(), large = parameters();
     m(&small, nullptr, A, vec(smooth(64)), vec({}, 64));
     m(&large, nullptr, A, vec(big), vec({}, 64));
     EXPECT_EQ(large.status, ITERATIVE_SOLVED);
     EXPECT_EQ(large.iterations, small.iterations);
-    EXPECT_NEAR(large.relative_residual, small.relative_residual, 1e-10);
+    EXPECT_EQ(large.relative_residual, small.relative_residual);
   }
 }
 
