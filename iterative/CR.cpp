@@ -4,7 +4,6 @@
 // when ||r|| / ||b|| is below 1e-8 (params->tolerance is not read) or at the
 // iteration limit; a divisor below eps^2 or a non-finite residual ends it
 // with status 3.
-#include <cmath>
 
 #include "iterative/frame.hpp"
 #include "iterative/kernels.hpp"
@@ -20,12 +19,11 @@ extern "C" void CR(IterativeParameters *params, Precond *P, SparseMatrix *A, Den
   DenseVector *Az = CommonWorkspace_ARK(), *Ap = CommonWorkspace_APK();
   DenseVector *AX = CommonWorkspace_AXK(), *AZ = CommonWorkspace_AZK();
   DenseVector *w = CommonWorkspace_ZK();
-  const double nb = f.norm_b();
-  if (nb == 0.0) {  // the ratio below would be 0/0: the answer is x = 0
-    DenseVector_Zeros(x, A->cols);
+  if (f.zero_rhs()) {
     f.finish();
     return;
   }
+  const double nb = f.norm_b();
   f.residual(r);
   it::precondition(f, z, r);
   DenseVector_Clone(p, z, nullptr);
@@ -37,19 +35,7 @@ extern "C" void CR(IterativeParameters *params, Precond *P, SparseMatrix *A, Den
   f.right(AZ);
   double zAz = it::inner(z, Az);
   double ratio = it::norm(r) / nb;
-  for (;;) {
-    if (!std::isfinite(ratio)) {
-      f.status = ITERATIVE_ERROR;
-      break;
-    }
-    if (ratio < it::kSolved) {
-      f.status = ITERATIVE_SOLVED;
-      break;
-    }
-    if (f.k >= f.limit()) {
-      f.status = ITERATIVE_LIMIT;
-      break;
-    }
+  while (!f.ratio_stops(ratio, it::kSolved)) {
     if (f.k % it::kLogEvery == 1) Output_Printf(OUTPUT_LOG, "CR %d: %5.4e\n", f.k, ratio);
     const double d = it::inner(AX, AZ);
     if (f.breakdown(d) || f.breakdown(zAz)) break;

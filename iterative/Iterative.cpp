@@ -51,23 +51,21 @@ bool Frame::any_solve() const {
 }
 
 // The copy of v is needed only when a solve would overwrite it.
+DenseVector *Frame::solved_copy(DenseVector *v, void (*solve)(DenseVector *)) const {
+  if (solve == nullptr) return v;
+  DenseVector *z = DenseVector_Clone(scratch_, v, nullptr);
+  solve(z);
+  return z;
+}
+
 void Frame::product(DenseVector *out, DenseVector *v) const {
-  DenseVector *z = v;
-  if (right_ && P_->right_solve) {
-    z = DenseVector_Clone(scratch_, v, nullptr);
-    right(z);
-  }
-  SparseMatrix_Axpy(out, A_, z, nullptr);
+  SparseMatrix_Axpy(out, A_, solved_copy(v, right_ ? P_->right_solve : nullptr), nullptr);
   left(out);
 }
 
 void Frame::product_transposed(DenseVector *out, DenseVector *v) const {
-  DenseVector *z = v;
-  if (left_ && P_->left_solve_transposed) {
-    z = DenseVector_Clone(scratch_, v, nullptr);
-    left_transposed(z);
-  }
-  SparseMatrix_ATxpy(out, A_, z, nullptr);
+  SparseMatrix_ATxpy(out, A_, solved_copy(v, left_ ? P_->left_solve_transposed : nullptr),
+                     nullptr);
   right_transposed(out);
 }
 
@@ -101,6 +99,25 @@ bool Frame::standard_start(DenseVector *r, DenseVector *dx) {
 }
 
 void Frame::rebase(double base) { base_ = prev_ = base; }
+
+bool Frame::zero_rhs() {
+  if (nb_ != 0.0) return false;
+  DenseVector_Zeros(x_, A_->cols);
+  status = ITERATIVE_SOLVED;
+  return true;
+}
+
+bool Frame::ratio_stops(double ratio, double tolerance) {
+  if (!std::isfinite(ratio))
+    status = ITERATIVE_ERROR;
+  else if (ratio < tolerance)
+    status = ITERATIVE_SOLVED;
+  else if (k >= params_->iteration_limit)
+    status = ITERATIVE_LIMIT;
+  else
+    return false;
+  return true;
+}
 
 bool Frame::test(double nr, bool divergence_test) {
   stalled_ = std::fabs(nr - prev_) < kZero ? stalled_ + 1 : 0;

@@ -71,6 +71,13 @@ class Frame {
   // A new reference for the relative tests and the stall test (a restart);
   // the count of stalled iterations runs on.
   void rebase(double base);
+  // The start of CG and CR: b = 0 gives x := 0 (their ratio ||r|| / ||b||
+  // would be 0/0); returns whether it did.
+  bool zero_rhs();
+  // The tests CG and CR make on ratio = ||r|| / ||b|| at the start and after
+  // each iteration, in order: not finite (status 3), below the tolerance
+  // (0), the iteration limit (1). Returns true when one holds.
+  bool ratio_stops(double ratio, double tolerance);
   // The frame's true-residual test: nr below 1e-10 or below 1e-8 ||b||.
   bool solved(double nr) const { return nr < kZero || nr < kSolved * nb_; }
   // True, with status 3, when d cannot divide: |d| below eps^2, or not finite.
@@ -104,6 +111,9 @@ class Frame {
   double nb_ = 0.0;
   double base_ = 1.0, prev_ = 0.0;
   int stalled_ = 0;
+
+  // v itself, or (when solve is set) its copy in ZK with solve applied.
+  DenseVector *solved_copy(DenseVector *v, void (*solve)(DenseVector *)) const;
 };
 
 // "z := r; L(z); R(z)": the preconditioned copy of r used by CG and CR.

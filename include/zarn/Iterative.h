@@ -52,12 +52,16 @@ typedef struct Precond {
 
 /* Every field 0 or empty. */
 ZARN_API void Precond_None(Precond *P);
-/* Left preconditioner: banded LDL' of A'A with band min(band, 10) (a band
-   below 1 counts as 1); the band is the library's, so every banded record
-   uses the band of the latest call. The two doubles are kept and unused. */
+/* Left preconditioner (square A): banded LDL' of A'A with band
+   min(band, 10), a band below 1 counting as 1; the band is the library's,
+   so every banded record uses the band of the latest call. Its transposed
+   solve is the solve itself (L D L' is symmetric). The two doubles are kept
+   and unused. */
 ZARN_API void Precond_Banded_Cholesky(Precond *P, int band, double a, double b);
-/* Incomplete LU of A through the scratch pool's LU basis, applied on the
-   left, on the right, or in full on both sides. */
+/* Incomplete LU of a square A through the scratch pool's LU basis, applied
+   on the left, on the right, or in full on both sides. It adapts and keeps
+   the options ilu_drop_tolerance and ilu_perturbation; once another user
+   refactorises the basis its solves leave their vector unchanged. */
 ZARN_API void Precond_Left_ILU(Precond *P);
 ZARN_API void Precond_Right_ILU(Precond *P);
 ZARN_API void Precond_Split_ILU(Precond *P);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/linalg/sparse_test_util.hpp"
+#include "tests/solver/lcp_test_host.hpp"
 #include "zarn_test.hpp"
 
 namespace iterative_test {
@@ -42,27 +43,10 @@ inline Dense dense_of(int rows, const std::vector<Column> &cols) {
   return d;
 }
 
-// x with A x = b by Gaussian elimination with partial pivoting (square A).
-inline Vec dense_solve(Dense a, Vec b) {
-  const int n = static_cast<int>(b.size());
-  for (int c = 0; c < n; ++c) {
-    int p = c;
-    for (int i = c + 1; i < n; ++i)
-      if (std::fabs(a[i][c]) > std::fabs(a[p][c])) p = i;
-    std::swap(a[p], a[c]);
-    std::swap(b[p], b[c]);
-    for (int i = c + 1; i < n; ++i) {
-      const double l = a[i][c] / a[c][c];
-      for (int j = c; j < n; ++j) a[i][j] -= l * a[c][j];
-      b[i] -= l * b[c];
-    }
-  }
-  Vec x(n);
-  for (int i = n - 1; i >= 0; --i) {
-    double s = b[i];
-    for (int j = i + 1; j < n; ++j) s -= a[i][j] * x[j];
-    x[i] = s / a[i][i];
-  }
+// x with A x = b (square, nonsingular A).
+inline Vec dense_solve(const Dense &a, const Vec &b) {
+  Vec x;
+  EXPECT_TRUE(lcp_test::dense_solve(a, b, &x));
   return x;
 }
 

@@ -173,31 +173,30 @@ TEST_F(MethodsTest, NormalEquationsOnRectangularSystems) {
   }
 }
 
-// b orthogonal to the range of A with a nonzero residual: A'r = 0 at once.
-TEST_F(MethodsTest, NormalEquationsBreakDownWhenATransposeRVanishes) {
-  SparseMatrix *A = matrix(2, {{{1, 1.0}}});
-  for (Method m : {CG_NE, CG_NR}) {
-    IterativeParameters p = parameters();
-    DenseVector *x = vec({}, 1);
-    m(&p, nullptr, A, vec({0.0, 1.0}), x);
-    EXPECT_EQ(p.status, ITERATIVE_ERROR);
-    EXPECT_EQ(p.iterations, 0);
-    EXPECT_EQ(x->array[0], 0.0);
-  }
-}
-
-// An indefinite A gives CG the divisor (q, p) = 0 on the first direction:
-// status 3 with x untouched, never a NaN step.
-TEST_F(MethodsTest, CGBreakdownOnAVanishingCurvature) {
-  SparseMatrix *A = matrix(2, {{{1, 1.0}}, {{2, -1.0}}});
-  for (Method m : {CG, CR}) {
+// Breakdowns before the first iteration, with x left at 0: b orthogonal to
+// the range of A (A'r = 0 for the normal-equation methods), and an
+// indefinite A whose first direction has (q, p) = 0 (CG and CR).
+TEST_F(MethodsTest, BreakdownsBeforeTheFirstIteration) {
+  struct BreakdownCase {
+    const char *name;
+    Method method;
+    int rows;
+    std::vector<Column> cols;
+    Vec b;
+  };
+  const std::vector<Column> tall_one = {{{1, 1.0}}}, indefinite = {{{1, 1.0}}, {{2, -1.0}}};
+  const BreakdownCase cases[] = {{"CG_NE", CG_NE, 2, tall_one, {0.0, 1.0}},
+                                 {"CG_NR", CG_NR, 2, tall_one, {0.0, 1.0}},
+                                 {"CG", CG, 2, indefinite, {1.0, 1.0}},
+                                 {"CR", CR, 2, indefinite, {1.0, 1.0}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
     IterativeParameters p = parameters();
     DenseVector *x = vec({}, 2);
-    m(&p, nullptr, A, vec({1.0, 1.0}), x);
+    c.method(&p, nullptr, matrix(c.rows, c.cols), vec(c.b), x);
     EXPECT_EQ(p.status, ITERATIVE_ERROR);
     EXPECT_EQ(p.iterations, 0);
-    EXPECT_EQ(x->array[0], 0.0);
-    EXPECT_EQ(x->array[1], 0.0);
+    EXPECT_EQ(max_abs_diff(x, Vec(x->elements, 0.0)), 0.0);
   }
 }
 
