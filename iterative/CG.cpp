@@ -19,14 +19,11 @@ extern "C" void CG(IterativeParameters *params, Precond *P, SparseMatrix *A, Den
   DenseVector *q = CommonWorkspace_APK();
   // Without a solve z is r itself: no copy, and (r, z) is ||r||^2.
   DenseVector *z = f.any_solve() ? CommonWorkspace_ZK() : r;
-  if (f.zero_rhs()) {
+  if (!f.own_start(r, z, p)) {
     f.finish();
     return;
   }
   const double nb = f.norm_b();
-  f.residual(r);
-  it::precondition(f, z, r);
-  DenseVector_Clone(p, z, nullptr);
   double rz = it::inner(r, z), rz_new = rz;
   double ratio = (z == r ? std::sqrt(rz) : it::norm(r)) / nb;
   while (!f.ratio_stops(ratio, f.tolerance())) {

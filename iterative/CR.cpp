@@ -19,14 +19,11 @@ extern "C" void CR(IterativeParameters *params, Precond *P, SparseMatrix *A, Den
   DenseVector *Az = CommonWorkspace_ARK(), *Ap = CommonWorkspace_APK();
   DenseVector *AX = CommonWorkspace_AXK(), *AZ = CommonWorkspace_AZK();
   DenseVector *w = CommonWorkspace_ZK();
-  if (f.zero_rhs()) {
+  if (!f.own_start(r, z, p)) {
     f.finish();
     return;
   }
   const double nb = f.norm_b();
-  f.residual(r);
-  it::precondition(f, z, r);
-  DenseVector_Clone(p, z, nullptr);
   SparseMatrix_Axpy(Az, A, z, nullptr);
   DenseVector_Clone(Ap, Az, nullptr);
   DenseVector_Clone(AX, Ap, nullptr);

@@ -100,10 +100,15 @@ bool Frame::standard_start(DenseVector *r, DenseVector *dx) {
 
 void Frame::rebase(double base) { base_ = prev_ = base; }
 
-bool Frame::zero_rhs() {
-  if (nb_ != 0.0) return false;
-  DenseVector_Zeros(x_, A_->cols);
-  status = ITERATIVE_SOLVED;
+bool Frame::own_start(DenseVector *r, DenseVector *z, DenseVector *p) {
+  if (nb_ == 0.0) {
+    DenseVector_Zeros(x_, A_->cols);
+    status = ITERATIVE_SOLVED;
+    return false;
+  }
+  residual(r);
+  precondition(*this, z, r);
+  DenseVector_Clone(p, z, nullptr);
   return true;
 }
 

@@ -71,9 +71,10 @@ class Frame {
   // A new reference for the relative tests and the stall test (a restart);
   // the count of stalled iterations runs on.
   void rebase(double base);
-  // The start of CG and CR: b = 0 gives x := 0 (their ratio ||r|| / ||b||
-  // would be 0/0); returns whether it did.
-  bool zero_rhs();
+  // The start of CG and CR: r := b - A x, z := R(L(r)) (z may be r when no
+  // solve is active), p := z. With b = 0 it sets x := 0 and status 0
+  // instead (their ratio ||r|| / ||b|| would be 0/0) and returns false.
+  bool own_start(DenseVector *r, DenseVector *z, DenseVector *p);
   // The tests CG and CR make on ratio = ||r|| / ||b|| at the start and after
   // each iteration, in order: not finite (status 3), below the tolerance
   // (0), the iteration limit (1). Returns true when one holds.
