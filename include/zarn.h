@@ -45,4 +45,7 @@
 #include "zarn/NMS.h"
 #include "zarn/Zarn.h"
 
+/* Iterative linear solvers */
+#include "zarn/Iterative.h"
+
 #endif

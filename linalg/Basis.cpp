@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "linalg/basis_impl.hpp"
 #include "linalg/lu/lu.hpp"
 #include "linalg/sparse_impl.hpp"
 #include "runtime/check.hpp"
@@ -35,6 +36,7 @@ struct Basis {
   int ref_count;
   int fixed_nnz;
   int nupdates;
+  unsigned factor_count;  // see basis_factor_count
 };
 
 namespace {
@@ -196,6 +198,7 @@ int factor(Basis *b, SparseMatrix *A, IDenseVector *cols) {
                  b->ipinv, b->iqinv, b->w, &inform);
     b->nupdates = 0;
     ++b->nfactor;
+    ++b->factor_count;
     switch (inform) {
       case 0: return 0;
       case 1:
@@ -351,6 +354,9 @@ void Basis_Size(Basis *b, int rows, int cols, int nnz) {
   if (length > b->lena) {
     Memory_FreeFactors(b->factor_block);
     allocate_block(b, length);
+    ++b->factor_count;
+  } else if (mark) {
+    ++b->factor_count;
   }
 }
 
@@ -436,7 +442,10 @@ int Basis_Replace(Basis *b, SparseMatrix *A, IDenseVector *cols, int k) {
                  &inform, &diag, &vnorm);
     if (std::fabs(diag) < parmlu(b, 14)) parmlu(b, 14) = std::fabs(diag);
     switch (inform) {
-      case 0: ++b->nupdates; return 2;
+      case 0:
+        ++b->nupdates;
+        ++b->factor_count;
+        return 2;
       case 1:
       case -1:
       case 2:
@@ -453,3 +462,5 @@ int Basis_Solve(Basis *b, DenseVector *x, DenseVector *rhs) { return solve(b, x,
 int Basis_SolveT(Basis *b, DenseVector *x, DenseVector *rhs) { return solve(b, x, rhs, 6); }
 
 }  // extern "C"
+
+unsigned zarn::basis_factor_count(const Basis *b) { return b->factor_count; }

@@ -34,6 +34,7 @@
 #include <initializer_list>
 
 #include "linalg/vector_impl.hpp"
+#include "linalg/workspace_impl.hpp"
 #include "runtime/check.hpp"
 #include "runtime/memory.hpp"
 #include "zarn/CommonWorkspace.h"
@@ -165,9 +166,11 @@ void ensure_ortho_group(CommonWorkspace *w) {
   w->ortho_group = 1;
 }
 
+// The basis vectors GMRES_VECT are not part of the group's creation: 200 of
+// them at the pool's size are far more than a restart length in use needs
+// (1.6 GB at a million rows), so each is made when first asked for.
 void ensure_gmres_group(CommonWorkspace *w) {
   if (w->gmres_group) return;
-  for (auto *&v : w->GMRES_VECT) v = dv(w);
   w->GMRES_V = dv(w);
   w->GMRES_Z = dv(w);
   for (DenseVector **v : {&w->GMRES_G, &w->GMRES_IPW, &w->GMRES_S, &w->GMRES_C})
@@ -342,7 +345,8 @@ ZARN_GROUP_ARRAY(OR_PK, "OrthoAllocate", ensure_ortho_group)
 ZARN_GROUP_ARRAY(OR_APK, "OrthoAllocate", ensure_ortho_group)
 ZARN_GROUP_MEMBER(DenseVector *, OR_IP_APK, "OrthoAllocate", ensure_ortho_group)
 
-ZARN_GROUP_ARRAY(GMRES_VECT, "GMRESAllocate", ensure_gmres_group)
+// A host may read any of the 200 slots, so all of them are made here.
+DenseVector **CommonWorkspace_GMRES_VECT(void) { return zarn::gmres_vectors(kGmresMax); }
 ZARN_GROUP_MEMBER(DenseVector *, GMRES_V, "GMRESAllocate", ensure_gmres_group)
 ZARN_GROUP_MEMBER(DenseVector *, GMRES_Z, "GMRESAllocate", ensure_gmres_group)
 ZARN_GROUP_MEMBER(DenseVector *, GMRES_G, "GMRESAllocate", ensure_gmres_group)
@@ -369,3 +373,13 @@ int CommonWorkspace_Chol_MAX(void) { return kCholMax; }
 int CommonWorkspace_GMRES_MAX(void) { return kGmresMax; }
 
 }  // extern "C"
+
+DenseVector **zarn::gmres_vectors(int m) {
+  const zarn::Site site{"CommonWorkspace", "GMRESAllocate"};
+  CommonWorkspace *w = pool(site);
+  ZARN_CHECK(m >= 0 && m <= kGmresMax, "invalid argument");
+  ensure_gmres_group(w);
+  for (int i = 0; i < m; ++i)
+    if (!w->GMRES_VECT[i]) w->GMRES_VECT[i] = dv(w);
+  return w->GMRES_VECT;
+}

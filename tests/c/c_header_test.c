@@ -208,6 +208,37 @@ static int qp(void) {
   return ok;
 }
 
+/* CG from C on [[4, 1], [1, 3]] x = (1, 2): both records are the host's own. */
+static int iterative(void) {
+  static const int start[] = {1, 3}, len[] = {2, 2}, row[] = {1, 2, 1, 2};
+  static const double value[] = {4.0, 1.0, 1.0, 3.0};
+  IterativeParameters params = {1e-12, 0.0, 0.0, 10, 0, -1, 0, 1};
+  Precond P;
+  SparseMatrix *A = SparseMatrix_Create(2, 2, 4);
+  DenseVector *b = DenseVector_Create(2), *x = DenseVector_Create(2);
+  int j, ok;
+  for (j = 0; j < 4; ++j) {
+    if (j < 2) {
+      IDenseVector_Array_(SparseMatrix_ColArray(A))[j] = start[j];
+      IDenseVector_Array_(SparseMatrix_LenArray(A))[j] = len[j];
+    }
+    IDenseVector_Array_(SparseMatrix_RowArray(A))[j] = row[j];
+    DenseVector_Array_(SparseMatrix_DataArray(A))[j] = value[j];
+  }
+  SparseMatrix_SetSize(A, 2, 2, 4);
+  DenseVector_Series(b, 2, 1.0, 1.0);
+  CommonWorkspace_Create(2, 4);
+  Precond_Banded_Cholesky(&P, 1, 0.0, 0.0);
+  CG(&params, &P, A, b, x);
+  ok = params.status == ITERATIVE_SOLVED && params.iterations <= 2 && params.residual < 1e-10 &&
+       P.side == PRECOND_LEFT && P.right_solve == NULL;
+  CommonWorkspace_Destroy();
+  SparseMatrix_Destroy(A);
+  DenseVector_Destroy(b);
+  DenseVector_Destroy(x);
+  return ok;
+}
+
 int main(void) {
   Output_Interface sink = {NULL, count_print, NULL};
   Options *opts = Options_Create();
@@ -226,6 +257,7 @@ int main(void) {
   if (!parametric()) return 6;
   if (!cns()) return 8;
   if (!qp()) return 7;
+  if (!iterative()) return 9;
   Options_Destroy(opts);
   return printed > 0 ? 0 : 3;
 }

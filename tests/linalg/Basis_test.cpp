@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "linalg/basis_impl.hpp"
 #include "linalg/sparse_impl.hpp"
 #include "runtime/options.hpp"
 #include "zarn_test.hpp"
@@ -223,6 +224,34 @@ TEST_F(BasisTest, UpdateLimitZeroAndIndexZeroRefactorise) {
   DenseVector *x = vec({0, 0, 0});
   Basis_Solve(b, x, vec({1, 0, 4}));
   EXPECT_EQ(Basis_Replace(b, a, cl, 3), 1);
+}
+
+// A user of the shared basis compares the count it saw after its own
+// factorisation with the current one: every change of the factors counts,
+// solves and a growth within the capacities do not.
+TEST_F(BasisTest, FactorCountFollowsEveryChangeOfTheFactors) {
+  const Dense d = {{2, 0, 1}, {0, 3, 0}, {1, 0, 4}};
+  Basis *b = basis(3, 3, 9);
+  SparseMatrix *a = A(d);
+  IDenseVector *cl = cols({1, 2, 3});
+  unsigned seen = zarn::basis_factor_count(b);
+  ASSERT_EQ(Basis_Factor(b, a, cl), 0);
+  EXPECT_NE(zarn::basis_factor_count(b), seen);
+  seen = zarn::basis_factor_count(b);
+  DenseVector *x = vec({0, 0, 0});
+  Basis_Solve(b, x, vec({1, 0, 4}));
+  Basis_SolveT(b, x, vec({1, 0, 4}));
+  Basis_Size(b, 2, 2, 1);
+  EXPECT_EQ(zarn::basis_factor_count(b), seen);
+  Basis_Solve(b, x, vec({1, 0, 4}));
+  ASSERT_EQ(Basis_Replace(b, a, cl, 3), 2);
+  EXPECT_NE(zarn::basis_factor_count(b), seen);
+  seen = zarn::basis_factor_count(b);
+  Basis_Size(b, 30, 3, 9);
+  EXPECT_NE(zarn::basis_factor_count(b), seen);
+  seen = zarn::basis_factor_count(b);
+  Basis_Size(b, 30, 3, 100000);
+  EXPECT_NE(zarn::basis_factor_count(b), seen);
 }
 
 TEST_F(BasisTest, UpdateLineFrequency) {

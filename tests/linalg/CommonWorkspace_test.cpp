@@ -1,5 +1,6 @@
 // CommonWorkspace: lifecycle, growth of every member, groups on first use.
 #include "linalg/vector_impl.hpp"
+#include "linalg/workspace_impl.hpp"
 #include "zarn_test.hpp"
 
 namespace {
@@ -110,6 +111,29 @@ TEST_F(PoolTest, GroupsAreCreatedWholeOnFirstUse) {
   EXPECT_EQ(CommonWorkspace_GMRES_MAX(), 200);
 }
 
+// GMRES takes only the basis vectors of its restart length; the rest of the
+// 200 slots stay empty until asked for, and the pool's growth reaches the
+// ones that exist.
+TEST_F(PoolTest, GmresBasisVectorsAreMadeOnlyAsFarAsAsked) {
+  CommonWorkspace_Create(6, 6);
+  EXPECT_EQ(CommonWorkspace_GMRES_Z()->max_elements, 6);
+  DenseVector **v = zarn::gmres_vectors(3);
+  EXPECT_EQ(v[2]->max_elements, 6);
+  EXPECT_EQ(v[3], nullptr);
+  EXPECT_EQ(v[199], nullptr);
+  DenseVector *first = v[0];
+  CommonWorkspace_Size(300, 6);
+  EXPECT_EQ(v[0], first);
+  EXPECT_EQ(v[0]->max_elements, 300);
+  zarn::gmres_vectors(5);
+  EXPECT_EQ(v[4]->max_elements, 300);
+  EXPECT_EQ(v[5], nullptr);
+  EXPECT_EQ(CommonWorkspace_GMRES_VECT(), v);
+  EXPECT_EQ(v[199]->max_elements, 300);
+  EXPECT_ZARN_ERROR(zarn::gmres_vectors(201), "CommonWorkspace", "GMRESAllocate",
+                    "invalid argument");
+}
+
 TEST_F(PoolTest, Errors) {
   EXPECT_ZARN_ERROR(CommonWorkspace_Destroy(), "CommonWorkspace", "Destroy", "null workspace");
   EXPECT_ZARN_ERROR(CommonWorkspace_Reference(), "CommonWorkspace", "Reference", "null workspace");
@@ -122,6 +146,7 @@ TEST_F(PoolTest, Errors) {
   EXPECT_ZARN_ERROR(CommonWorkspace_PK(), "CommonWorkspace", "IterativeAllocate", "null workspace");
   EXPECT_ZARN_ERROR(CommonWorkspace_OR_PK(), "CommonWorkspace", "OrthoAllocate", "null workspace");
   EXPECT_ZARN_ERROR(CommonWorkspace_GMRES_C(), "CommonWorkspace", "GMRESAllocate", "null workspace");
+  EXPECT_ZARN_ERROR(zarn::gmres_vectors(1), "CommonWorkspace", "GMRESAllocate", "null workspace");
   EXPECT_ZARN_ERROR(CommonWorkspace_Chol_L(), "CommonWorkspace", "PrecondAllocate", "null workspace");
   EXPECT_ZARN_ERROR(CommonWorkspace_CScale(), "CommonWorkspace", "ScaleAllocate", "null workspace");
   EXPECT_ZARN_ERROR(CommonWorkspace_Search_Z(), "CommonWorkspace", "SearchAllocate", "null workspace");

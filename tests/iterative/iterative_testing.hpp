@@ -1,0 +1,133 @@
+// Fixtures of the Krylov-method tests: the model matrices (2-D Laplacian,
+// convection-diffusion, rectangular), a dense direct solve to compare with,
+// and a fixture that holds a scratch pool and keeps what a test creates.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "tests/linalg/sparse_test_util.hpp"
+#include "tests/solver/lcp_test_host.hpp"
+#include "zarn_test.hpp"
+
+namespace iterative_test {
+
+using sparse_test::Column;
+using sparse_test::Dense;
+using Vec = std::vector<double>;
+
+// Five-point stencil on a k x k grid, rows of each column ascending: 4 on
+// the diagonal; west, east, south, north neighbours -1 + g times the sign of
+// the direction (g = 0: the Laplacian, symmetric positive definite; g > 0:
+// central-difference convection, nonsymmetric).
+inline std::vector<Column> stencil(int k, double g = 0.0) {
+  std::vector<Column> cols(k * k);
+  for (int y = 0; y < k; ++y)
+    for (int x = 0; x < k; ++x) {
+      const int j = y * k + x;
+      Column &c = cols[j];
+      // Entry (i, j) couples row i to unknown j: i lies west/east/south/north of j.
+      if (y > 0) c.emplace_back(j - k + 1, -1.0 + g);
+      if (x > 0) c.emplace_back(j, -1.0 + g);
+      c.emplace_back(j + 1, 4.0);
+      if (x + 1 < k) c.emplace_back(j + 2, -1.0 - g);
+      if (y + 1 < k) c.emplace_back(j + k + 1, -1.0 - g);
+    }
+  return cols;
+}
+
+inline Dense dense_of(int rows, const std::vector<Column> &cols) {
+  Dense d(rows, Vec(cols.size(), 0.0));
+  for (size_t j = 0; j < cols.size(); ++j)
+    for (const auto &e : cols[j]) d[e.first - 1][j] += e.second;
+  return d;
+}
+
+// x with A x = b (square, nonsingular A).
+inline Vec dense_solve(const Dense &a, const Vec &b) {
+  Vec x;
+  EXPECT_TRUE(lcp_test::dense_solve(a, b, &x));
+  return x;
+}
+
+// The least-squares solution of a full-column-rank A: A'A x = A'b.
+inline Vec least_squares(const Dense &a, const Vec &b) {
+  const size_t m = a.size(), n = a[0].size();
+  Dense n_mat(n, Vec(n, 0.0));
+  Vec rhs(n, 0.0);
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = 0; j < n; ++j)
+      for (size_t r = 0; r < m; ++r) n_mat[i][j] += a[r][i] * a[r][j];
+    for (size_t r = 0; r < m; ++r) rhs[i] += a[r][i] * b[r];
+  }
+  return dense_solve(n_mat, rhs);
+}
+
+inline Vec multiply(const Dense &a, const Vec &x) {
+  Vec y(a.size(), 0.0);
+  for (size_t i = 0; i < a.size(); ++i)
+    for (size_t j = 0; j < x.size(); ++j) y[i] += a[i][j] * x[j];
+  return y;
+}
+
+inline double max_abs_diff(const DenseVector *x, const Vec &want) {
+  double worst = 0.0;
+  for (size_t i = 0; i < want.size(); ++i)
+    worst = std::fmax(worst, std::fabs(x->array[i] - want[i]));
+  return worst;
+}
+
+inline double max_abs(const Vec &v) {
+  double m = 0.0;
+  for (double t : v) m = std::fmax(m, std::fabs(t));
+  return m;
+}
+
+// A smooth right-hand side with every entry nonzero.
+inline Vec smooth(int n) {
+  Vec b(n);
+  for (int i = 0; i < n; ++i) b[i] = 1.0 + std::sin(0.7 * (i + 1));
+  return b;
+}
+
+using Method = void (*)(IterativeParameters *, Precond *, SparseMatrix *, DenseVector *,
+                        DenseVector *);
+
+inline IterativeParameters parameters(int limit = 1000, double tolerance = 1e-10) {
+  IterativeParameters p{};
+  p.tolerance = tolerance;
+  p.iteration_limit = limit;
+  p.use_precond = 1;
+  p.status = -1;
+  p.iterations = -1;
+  return p;
+}
+
+// Holds the pool (sized for `size` and `nnz`) and releases what a test made.
+class IterativeTest : public zarn_test::ZarnTest {
+ protected:
+  void SetUp() override {
+    ZarnTest::SetUp();
+    CommonWorkspace_Create(pool_size, pool_nnz);
+  }
+  void TearDown() override {
+    matrices.clear();
+    vectors.clear();
+    while (commonWorkspace != nullptr) CommonWorkspace_Destroy();
+    ZarnTest::TearDown();
+  }
+  SparseMatrix *matrix(int rows, const std::vector<Column> &cols) {
+    matrices.push_back(sparse_test::make(rows, cols));
+    return matrices.back();
+  }
+  DenseVector *vec(const Vec &v, int capacity = 0) {
+    vectors.push_back(sparse_test::vec(v, capacity));
+    return vectors.back();
+  }
+  int pool_size = 400;
+  int pool_nnz = 4000;
+  std::vector<sparse_test::SM> matrices;
+  std::vector<sparse_test::DV> vectors;
+};
+
+}  // namespace iterative_test
