@@ -34,9 +34,9 @@ void parametric_correct_basis(R *p) {
 }
 
 // A start's opening: the host's start and size (0 variables end with
-// "<module>: Start: Empty model.\n", a negative size or count with its
-// invalid argument), size(p, n, nnz) with nnz at least 1, the model's
-// `size` and `nnz` as reported, the point, bounds and parameter at their
+// "<module>: Start: Empty model.\n"), size(p, n, nnz) with a count of 0
+// raised to 1 (so a negative size or count ends with the size operation's
+// invalid argument), the model's `size` and `nnz` as reported, the point, bounds and parameter at their
 // defaults and then from the bounds slot, the statuses at 0 and then from
 // the basis slot; then the variables' and the parameter's bounds checked
 // and clamped (lcp_check_bounds). The required slots have been checked.
@@ -47,8 +47,7 @@ void parametric_open(const char *module, R *p, const I *iface, void (*size)(R *,
   int n = 0, nnz = 0;
   iface->problem_size(data, &n, &nnz);
   if (n == 0) Error("%s: Start: Empty model.\n", module);
-  if (n < 0 || nnz < 0) Error("%s: Start: invalid argument.\n", module);
-  size(p, n, nnz > 0 ? nnz : 1);  // an M without entries is a valid problem
+  size(p, n, nnz == 0 ? 1 : nnz);  // an M without entries is a valid problem
   p->size = n;
   p->nnz = nnz;
 

@@ -435,8 +435,11 @@ TEST_F(PlcpTest, ErrorsEndTheProcess) {
        },
        "PLCP: SetInterface: null element.\n"},
       {"empty model", start_with([](PlcpHost &h) { h.n = 0; }), "PLCP: Start: Empty model.\n"},
+      // the start sizes the record with what problem_size reported
       {"negative size", start_with([](PlcpHost &h) { h.n = -2; }),
-       "PLCP: Start: invalid argument.\n"},
+       "PLCP: Size: invalid argument.\n"},
+      {"negative entry count", start_with([](PlcpHost &h) { h.size_nnz = -1; }),
+       "PLCP: Size: invalid argument.\n"},
       {"crossed bounds", start_with([](PlcpHost &h) { h.l[2] = 2; }),
        "PLCP: Initialize: L > U.\n"},
       {"crossed parameter bounds", start_with([](PlcpHost &h) { h.t_l = 1, h.t_u = 0; }),

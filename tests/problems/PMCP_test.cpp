@@ -347,6 +347,11 @@ TEST_F(PmcpTest, ErrorsEndTheProcess) {
        },
        "PMCP: Function: null interface.\n"},
       {"empty model", start_with([](PmcpHost &h) { h.n = 0; }), "PMCP: Start: Empty model.\n"},
+      // the start sizes the record with what problem_size reported
+      {"negative size", start_with([](PmcpHost &h) { h.n = -3; }),
+       "PMCP: Size: invalid argument.\n"},
+      {"negative entry count", start_with([](PmcpHost &h) { h.size_nnz = -1; }),
+       "PMCP: Size: invalid argument.\n"},
       {"crossed bounds", start_with([](PmcpHost &h) { h.l[0] = 2, h.u[0] = 1; }),
        "PMCP: Initialize: L > U.\n"},
       {"crossed parameter bounds", start_with([](PmcpHost &h) { h.t_l = 1, h.t_u = 0; }),

@@ -5,6 +5,7 @@
 // nonlinear F with its Jacobian and dF/dt.
 #pragma once
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -48,7 +49,9 @@ inline std::vector<std::vector<double>> dense(SparseMatrix *J) {
 
 struct HostBase {
   int n = 0;
-  int size_nnz = -1;  // problem_size's nnz when >= 0, else the host's entry count
+  // problem_size's nnz when not kOwnCount, else the host's entry count
+  static constexpr int kOwnCount = INT_MIN;
+  int size_nnz = kOwnCount;
   std::vector<double> x, l, u;
   double t = 0.0, t_l = -kInf, t_u = kInf;
   std::vector<int> statuses;
@@ -161,7 +164,7 @@ struct PlcpHost : HostBase {
     PlcpHost &h = self<PlcpHost>(data);
     h.calls.push_back("problem_size");
     *n = h.n;
-    *nnz = h.size_nnz >= 0 ? h.size_nnz : h.nnz();
+    *nnz = h.size_nnz != kOwnCount ? h.size_nnz : h.nnz();
   }
   static void get_data(void *data, int n, int *nnz, int *col_start, int *col_len, int *row,
                        double *value, double *q, double *r) {
@@ -234,7 +237,7 @@ struct PmcpHost : HostBase {
     PmcpHost &h = self<PmcpHost>(data);
     h.calls.push_back("problem_size");
     *n = h.n;
-    *nnz = h.size_nnz >= 0 ? h.size_nnz : 6;
+    *nnz = h.size_nnz != kOwnCount ? h.size_nnz : 6;
   }
   void see(int n, const double *x, double t) {
     seen_n = n;
