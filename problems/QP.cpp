@@ -204,9 +204,12 @@ void QP_SetProblemClass(QP *qp, int problem_class) {
 
 QP_Interface *QP_GetInterface(void) { return current_interface; }
 
+// The built-in record may be put back (a host restoring what it found);
+// any other must have its required slots.
 void QP_SetInterface(QP_Interface *record) {
-  if (record != nullptr && (!record->problem_size || !record->bounds ||
-                            !record->function_evaluation || !record->jacobian_evaluation))
+  if (record != nullptr && record != &builtin_interface &&
+      (!record->problem_size || !record->bounds || !record->function_evaluation ||
+       !record->jacobian_evaluation))
     fail("SetInterface", "null interface");
   current_interface = record;
 }

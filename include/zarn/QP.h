@@ -71,7 +71,8 @@ ZARN_API void QP_SetProblemClass(QP *qp, int problem_class);
 
 /* The process-wide callback record (not copied: it must stay valid while
    installed); a record must fill the required slots, a null one
-   uninstalls. */
+   uninstalls. The record QP_GetInterface returns before any install (every
+   slot empty) may be put back. */
 ZARN_API QP_Interface *QP_GetInterface(void);
 ZARN_API void QP_SetInterface(QP_Interface *record);
 

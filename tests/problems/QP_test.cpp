@@ -11,6 +11,9 @@ using namespace cns_test;
 
 namespace {
 
+// The record installed before any host installs one: every slot empty.
+QP_Interface *const kBuiltin = QP_GetInterface();
+
 class QPTest : public QPFixture {};
 
 // F = M x + q, the gradient of 1/2 x'Mx + q'x.
@@ -54,6 +57,9 @@ TEST_F(QPTest, TheCallbackRecordIsHeldByPointer) {
   Host h = quadratic();
   install(h);
   EXPECT_EQ(QP_GetInterface(), &record);
+  // a host may put back the record it found, although its slots are empty
+  QP_SetInterface(kBuiltin);
+  EXPECT_EQ(QP_GetInterface(), kBuiltin);
   QP_SetInterface(nullptr);
   EXPECT_EQ(QP_GetInterface(), nullptr);
 }
@@ -302,6 +308,12 @@ const DeathCase kDeaths[] = {
      "QP: SetInterface: null interface.\n"},
     {"start null", [] { QP_Start(nullptr); }, "QP: Start: null argument.\n"},
     {"start without a record", [] { QP_Start(QP_Create(1, 1)); },
+     "QP: Start: null interface.\n"},
+    {"start with the built-in record put back",
+     [] {
+       QP_SetInterface(kBuiltin);
+       QP_Start(QP_Create(1, 1));
+     },
      "QP: Start: null interface.\n"},
     {"start after uninstalling",
      [] {
