@@ -20,6 +20,7 @@ constexpr int kProceed = 12;
 struct CnsSide {
   using Problem = CNS;
   static constexpr const char *module = kModule;
+  static constexpr const char *size_op = "CNS_MCP_Problem_Size";
   static constexpr const char *function_op = "CNS_MCP_Function_Evaluation";
   static constexpr const char *jacobian_op = "CNS_MCP_Jacobian_Evaluation";
   static constexpr const char *variable_op = "CNS_MCP_Variable_Name";
@@ -120,7 +121,7 @@ int CNS_MCP_Constraint_Name(void *data, int i, char *buffer, int length) {
 // The CNS statuses, the multipliers basic.
 void CNS_MCP_Basis(void *data, int n, int *basis) {
   const Site site{kModule, "CNS_MCP_Basis"};
-  const CnsConversion *c = static_cast<const CnsConversion *>(data);
+  const CnsConversion *c = zarn::conversion_of<CnsSide>(site, data);
   ZARN_CHECK(n == c->n + c->m, "consistency error");
   const int *status = c->problem->alg_basis->array;
   for (int i = 0; i < c->n; ++i) basis[i] = status[i];
@@ -134,8 +135,8 @@ void CNS_MCP_Basis(void *data, int n, int *basis) {
 // (linear). The count is checked before anything is written.
 void CNS_MCP_Jac_Typ(void *data, int nnz, int *types) {
   const Site site{kModule, "CNS_MCP_Jac_Typ"};
-  CnsConversion *c = static_cast<CnsConversion *>(data);
-  ZARN_CHECK(c != nullptr && types != nullptr, "null argument");
+  CnsConversion *c = zarn::conversion_of<CnsSide>(site, data);
+  ZARN_CHECK(types != nullptr, "null argument");
   CNS *cns = c->problem;
   const SparseMatrix *J = cns->mod_eval->j;
   const int t = J->nnz;

@@ -19,6 +19,7 @@ constexpr int kStarted = 10;
 struct QpSide {
   using Problem = QP;
   static constexpr const char *module = kModule;
+  static constexpr const char *size_op = "QP_MCP_ProblemSize";
   static constexpr const char *function_op = "QP_MCP_Function";
   static constexpr const char *jacobian_op = "QP_MCP_Jacobian";
   static constexpr const char *variable_op = "QP_MCP_VariableName";

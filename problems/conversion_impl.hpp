@@ -40,7 +40,7 @@ struct Conversion {
 };
 
 // Side: using Problem; static module; the names of the callback sites
-// (function_op, jacobian_op, names_op); static functions alg_x, alg_l,
+// (size_op, function_op, jacobian_op, variable_op, constraint_op); static functions alg_x, alg_l,
 // alg_u (Problem *) -> DenseVector *, function and jacobian (Problem *,
 // DenseVector *, Evaluation *) -> 1 when defined, variable_name and
 // constraint_name as the problem's, finish (Problem *, DenseVector *x,
@@ -49,8 +49,11 @@ struct Conversion {
 template <class Side>
 using ConversionOf = Conversion<typename Side::Problem>;
 
+// The conversion a callback's data word holds; a host calling a callback
+// without one gets "null argument" at site.
 template <class Side>
-ConversionOf<Side> *conversion_of(void *data) {
+ConversionOf<Side> *conversion_of(const Site &site, void *data) {
+  ZARN_CHECK(data != nullptr, "null argument");
   return static_cast<ConversionOf<Side> *>(data);
 }
 
@@ -93,14 +96,15 @@ ConversionOf<Side> *conversion_create(const Site &site, typename Side::Problem *
 
 template <class Side>
 void conversion_problem_size(void *data, int *n, int *nnz) {
-  const ConversionOf<Side> *c = conversion_of<Side>(data);
+  const Site site{Side::module, Side::size_op};
+  const ConversionOf<Side> *c = conversion_of<Side>(site, data);
   *n = c->n + c->m;
   *nnz = c->nnz + c->m;
 }
 
 template <class Side>
 void conversion_bounds(const Site &site, void *data, int n, double *x, double *l, double *u) {
-  const ConversionOf<Side> *c = conversion_of<Side>(data);
+  const ConversionOf<Side> *c = conversion_of<Side>(site, data);
   ZARN_CHECK(n == c->n + c->m, "consistency error");
   const double inf = common_double(kCommon_infinity);
   typename Side::Problem *p = c->problem;
@@ -147,7 +151,7 @@ bool conversion_evaluate(const ConversionOf<Side> *c, Evaluate evaluate) {
 template <class Side>
 int conversion_function(void *data, int n, double *x, double *f) {
   const Site site{Side::module, Side::function_op};
-  const ConversionOf<Side> *c = conversion_of<Side>(data);
+  const ConversionOf<Side> *c = conversion_of<Side>(site, data);
   ZARN_CHECK(n == c->n + c->m && x == MCP_GetModX(c->mcp)->array &&
                  f == MCP_GetModF(c->mcp)->array,
              "consistency error");
@@ -164,7 +168,7 @@ template <class Side>
 int conversion_jacobian(void *data, int n, double *x, int wantf, double *f, int *nnz,
                         int *col_start, int *col_len, int *row, double *value) {
   const Site site{Side::module, Side::jacobian_op};
-  const ConversionOf<Side> *c = conversion_of<Side>(data);
+  const ConversionOf<Side> *c = conversion_of<Side>(site, data);
   SparseMatrix *J = MCP_GetModJ(c->mcp);
   ZARN_CHECK(n == c->n + c->m && x == MCP_GetModX(c->mcp)->array &&
                  f == MCP_GetModF(c->mcp)->array && col_start == J->col->array &&
@@ -206,7 +210,7 @@ inline int conversion_text(char *buffer, int length, const char *format, int val
 template <class Side>
 int conversion_variable_name(void *data, int i, char *buffer, int length) {
   const Site site{Side::module, Side::variable_op};
-  const ConversionOf<Side> *c = conversion_of<Side>(data);
+  const ConversionOf<Side> *c = conversion_of<Side>(site, data);
   ZARN_CHECK(buffer != nullptr, "null argument");
   ZARN_CHECK(i >= 1 && i <= c->n + c->m && length >= 1, "invalid argument");
   if (i > c->n) return conversion_text(buffer, length, "y(%d)", i - c->n);
@@ -217,7 +221,7 @@ int conversion_variable_name(void *data, int i, char *buffer, int length) {
 template <class Side>
 int conversion_constraint_name(void *data, int i, char *buffer, int length) {
   const Site site{Side::module, Side::constraint_op};
-  const ConversionOf<Side> *c = conversion_of<Side>(data);
+  const ConversionOf<Side> *c = conversion_of<Side>(site, data);
   ZARN_CHECK(buffer != nullptr, "null argument");
   ZARN_CHECK(i >= 1 && i <= c->n + c->m && length >= 1, "invalid argument");
   const int j = c->perm->array[i - 1];
@@ -237,7 +241,7 @@ void conversion_finish(const Site &site, typename Side::Problem *p, MCP **mcp) {
   ZARN_CHECK(record.function_evaluation == Side::function_callback &&
                  record.interface_data != nullptr,
              "invalid argument");
-  ConversionOf<Side> *c = conversion_of<Side>(record.interface_data);
+  ConversionOf<Side> *c = conversion_of<Side>(site, record.interface_data);
   ZARN_CHECK(c->problem == p && c->mcp == *mcp, "invalid argument");
   const int whole = c->n + c->m;
   DenseVector *point = MCP_GetModX(*mcp);

@@ -373,6 +373,25 @@ const DeathCase kDeaths[] = {
                                    J->data->array);
      },
      "CNS_MCP_Jacobian_Evaluation", "dest too small"},
+    // a host calling a callback itself without the conversion's data word
+    {"size without a conversion",
+     [] {
+       int n, nnz;
+       CNS_MCP_Problem_Size(nullptr, &n, &nnz);
+     },
+     "CNS_MCP_Problem_Size", "null argument"},
+    {"function without a conversion",
+     [] {
+       double x[1], f[1];
+       CNS_MCP_Function_Evaluation(nullptr, 1, x, f);
+     },
+     "CNS_MCP_Function_Evaluation", "null argument"},
+    {"basis without a conversion",
+     [] {
+       int b[1];
+       CNS_MCP_Basis(nullptr, 1, b);
+     },
+     "CNS_MCP_Basis", "null argument"},
     {"bounds of the wrong size",
      [] {
        MCP *m = converted();

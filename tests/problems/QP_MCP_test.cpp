@@ -189,6 +189,20 @@ const DeathCase kDeaths[] = {
        QP_MCP_Jacobian(data_of(m), 4, MCP_GetX(m), 1, MCP_GetF(m), &nnz, c, l, r, v);
      },
      "QP_MCP_Jacobian", "consistency error"},
+    // a host calling a callback itself without the conversion's data word
+    {"size without a conversion",
+     [] {
+       int n, nnz;
+       QP_MCP_ProblemSize(nullptr, &n, &nnz);
+     },
+     "QP_MCP_ProblemSize", "null argument"},
+    {"jacobian without a conversion",
+     [] {
+       int nnz = 1, c[1], l[1], r[1];
+       double x[1], f[1], v[1];
+       QP_MCP_Jacobian(nullptr, 1, x, 1, f, &nnz, c, l, r, v);
+     },
+     "QP_MCP_Jacobian", "null argument"},
     {"bounds of the wrong size",
      [] {
        double x[3], l[3], u[3];
