@@ -208,6 +208,25 @@ TEST_F(QPTest, FinishEvaluatesAtThePointAndCallsTheHost) {
   EXPECT_EQ(qp->J->nnz, 3);
 }
 
+// J's entry count is the one the host returns at the final point, also when
+// it stores fewer entries there than at the start.
+TEST_F(QPTest, FinishTakesTheEntryCountOfTheFinalPoint) {
+  Host h;
+  h.n = 2;
+  h.F = [](const Vec &x) { return Vec{x[0] * x[0] - 1.0, x[1]}; };
+  h.J = [](const Vec &x) { return Dense{{2.0 * x[0], 0.0}, {0.0, 1.0}}; };
+  h.x0 = {1.0, 1.0};
+  install(h);
+  QPHandle qp(QP_Create(2, 2));
+  ASSERT_EQ(QP_Start(qp), 10);
+  ASSERT_EQ(qp->J->nnz, 2);
+  DV x = vec({0.0, 0.5});  // the host stores no entry where 2 x1 = 0
+  QP_Finish(qp, 1, x);
+  EXPECT_EQ(qp->J->nnz, 1);
+  EXPECT_EQ(sparse_test::dense(qp->J), (Dense{{0.0, 0.0}, {0.0, 1.0}}));
+  EXPECT_EQ(values(qp->mod_F), (Vec{-1.0, 0.5}));
+}
+
 // The clone copies J as the host stored it, so a record of the source's
 // own sizes holds it although the host stores no diagonal.
 TEST_F(QPTest, CloneCopiesTheProblemExactly) {
