@@ -1065,9 +1065,23 @@ void lu1fac(const int *m, const int *n, const int *nelem, const int *lena, int *
             int *lenr, int *locc, int *locr, int *iploc, int *iqloc, int *ipinv, int *iqinv,
             double *w, int *inform) {
   slot(luparm, lu::kState) = 0;
-  Factorizer f(*m, *n, *nelem, *lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr, locc,
-               locr, iploc, iqloc, ipinv, iqinv, w);
-  *inform = f.run();
+  int ne = *nelem;
+  const int type = luparm[lu::kPivotType - 1];
+  bool markowitz = type >= 1 && type <= 3;
+  *inform = 0;
+  if (*m < 1 || *n < 1 || ne < 0 || *lena < 1) *inform = 3;
+  for (int e = 0; e < ne && *inform == 0; ++e)
+    if (indc[e] < 1 || indc[e] > *m || indr[e] < 1 || indr[e] > *n) *inform = 3;
+  if (*inform == 0 && !markowitz) {
+    *inform = lu::factor_left(*m, *n, ne, *lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr,
+                              locc, locr, iploc, iqloc, ipinv, iqinv, w, &ne);
+    markowitz = *inform == lu::kTooMuchGrowth;
+  }
+  if (markowitz) {
+    Factorizer f(*m, *n, ne, *lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr, locc, locr,
+                 iploc, iqloc, ipinv, iqinv, w);
+    *inform = f.run();
+  }
   slot(luparm, lu::kInform) = *inform;
 }
 

@@ -116,5 +116,15 @@ struct UFile {
   bool pattern_space(int len);
 };
 
+// lu1fac's default path (lu1fac_left.cpp), for pivot types other than rook
+// and complete: arguments as lu1fac's, already checked. Returns inform 0,
+// 1 or 7, or kTooMuchGrowth when U grew too much under threshold pivoting;
+// the input is then back in a/indc/indr as *kept triplets, duplicates
+// summed and small values dropped, for the Markowitz path.
+constexpr int kTooMuchGrowth = -100;
+int factor_left(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
+                int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc,
+                int *locr, int *iploc, int *iqloc, int *ipinv, int *iqinv, double *w, int *kept);
+
 }  // namespace lu
 }  // namespace zarn

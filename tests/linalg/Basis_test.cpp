@@ -231,6 +231,7 @@ TEST_F(BasisTest, UpdateLineFrequency) {
   SparseMatrix *a = A(d);
   IDenseVector *cl = cols({1, 2, 3});
   ASSERT_EQ(Basis_Factor(b, a, cl), 0);
+  sink.clear();  // the factorisation may have grown the storage
   DenseVector *x = vec({0, 0, 0});
   auto replace_same = [&] {
     Basis_Solve(b, x, vec({2, 0, 1}));

@@ -70,9 +70,11 @@ TEST(LuFactor, SolvesMatchDenseReference) {
 }
 
 // An arrow matrix (dense first row and column, diagonal) factors without
-// fill when the Markowitz search runs; the dense path's partial pivoting
-// takes the large entries of the first row and fills U in completely.
-TEST(LuFactor, MarkowitzAvoidsFillTheDensePathCannot) {
+// fill when its dense row and column are pivoted last: the default path's
+// ordering puts them there, and so does the Markowitz search. The dense
+// path's partial pivoting takes the large entries of the first row and
+// fills U in completely.
+TEST(LuFactor, ArrowMatrixKeepsItsDenseLinesLast) {
   const int n = 40;
   Triplets t;
   t.m = t.n = n;
@@ -83,15 +85,21 @@ TEST(LuFactor, MarkowitzAvoidsFillTheDensePathCannot) {
   }
   const Dense B(t);
   const std::vector<double> b = lu_test::random_vector(n, 11);
-  for (double dens2 : {10.0, 1e-9}) {
-    SCOPED_TRACE(dens2);
+  const struct {
+    int type;
+    double dens2;
+    bool full;
+  } settings[] = {{0, 0.5, false}, {1, 10.0, false}, {1, 1e-9, true}};
+  for (const auto &c : settings) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", dens2 " << c.dens2);
     Lu lu(n, n, 4 * n * n);
-    lu.pp(8) = dens2;
+    lu.lp(6) = c.type;
+    lu.pp(8) = c.dens2;
     ASSERT_EQ(lu.factor(t), 0);
     const int fill = lu.lp(23) + lu.lp(24);
-    if (dens2 > 1) EXPECT_EQ(fill, t.nnz());
+    if (!c.full) EXPECT_EQ(fill, t.nnz());
     else EXPECT_GT(fill, n * (n + 1) / 2);  // U is full
-    const double bound = dens2 > 1 ? lu.pp(1) : 1.0;  // partial pivoting when dense
+    const double bound = c.full ? 1.0 : lu.pp(1);  // partial pivoting when dense
     for (double l : lu.multipliers()) EXPECT_LE(std::fabs(l), bound);
     EXPECT_LT(lu_test::relative_residual(B, lu.solve(b), b), kTight);
   }
@@ -346,6 +354,18 @@ TEST(LuFactor, DuplicatesAreSummed) {
   EXPECT_EQ(s.factor(cancel), 1);
   EXPECT_EQ(s.lp(11), 1);
   EXPECT_LE(s.w[1], 0.0);
+
+  // An explicit zero dropped from one column, its row met again in the next.
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    Triplets z = from_rows(2, 2, {{2, 1}, {0, 1}});
+    z.add(2, 1, 0.0);
+    Lu lu(2, 2, 22);
+    lu.lp(6) = type;
+    EXPECT_EQ(lu.factor(z), 0);
+    EXPECT_EQ(lu.lp(11), 0);
+    EXPECT_LT(lu_test::relative_residual(Dense(z), lu.solve({3.0, 1.0}), {3.0, 1.0}), kTight);
+  }
 }
 
 // Entries at or below parmlu(3) are dropped on input and as fill.
@@ -433,17 +453,24 @@ TEST(LuFactor, StorageTooSmallThenRetry) {
   EXPECT_GT(rounds, 1);
   (void)compressions;
 
-  Lu roomy(400, 400, 20 * t.nnz());
-  ASSERT_EQ(roomy.factor(t), 0);
-  const int minimum = roomy.lp(13);
-  EXPECT_LT(minimum, roomy.lena);
-  Lu tight(400, 400, minimum);
-  ASSERT_EQ(tight.factor(t), 0);
-  EXPECT_GT(tight.lp(26), roomy.lp(26));
-  EXPECT_EQ(tight.lp(23) + tight.lp(24), roomy.lp(23) + roomy.lp(24));
-  const Dense B(t);
-  const std::vector<double> b = lu_test::random_vector(400, 62);
-  EXPECT_LT(lu_test::relative_residual(B, tight.solve(b), b), kTight);
+  // The length reported after a roomy run suffices; the Markowitz path
+  // gets by in it through compressions.
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    Lu roomy(400, 400, 60 * t.nnz());
+    roomy.lp(6) = type;
+    ASSERT_EQ(roomy.factor(t), 0);
+    const int minimum = roomy.lp(13);
+    EXPECT_LT(minimum, roomy.lena);
+    Lu tight(400, 400, minimum);
+    tight.lp(6) = type;
+    ASSERT_EQ(tight.factor(t), 0);
+    if (type == 1) EXPECT_GT(tight.lp(26), roomy.lp(26));
+    EXPECT_EQ(tight.lp(23) + tight.lp(24), roomy.lp(23) + roomy.lp(24));
+    const Dense B(t);
+    const std::vector<double> b = lu_test::random_vector(400, 62);
+    EXPECT_LT(lu_test::relative_residual(B, tight.solve(b), b), kTight);
+  }
 }
 
 // In each 2x2 block [[eps, 1], [1, 1]] the eps is the one pivot of least

@@ -313,7 +313,7 @@ TEST(LuReplace, StorageRunsOut) {
     EXPECT_LT(lu_test::relative_residual(before, x, b), 1e-9);
   }
   Lu bigger(n, n, lu.lp(13));
-  ASSERT_EQ(bigger.factor(to_triplets(B)), 0);
+  ASSERT_EQ(bigger.factor_fitting(to_triplets(B)), 0);
   expect_solves(bigger, B, 113, 1e-10);
 }
 

@@ -1,0 +1,728 @@
+// lu1fac's default path: a fill-reducing column order from the pattern, then
+// a left-looking numerical phase with threshold partial pivoting.
+//
+// Ordering. A square B first gets a maximum transversal (rows matched to
+// columns, so the matched entries form a zero-free diagonal C = B(:, match)),
+// then AMD on the pattern of C + C'. Each step k takes column match(p(k))
+// and prefers the row p(k) as its pivot, which keeps the fill that AMD
+// predicted. A rectangular B is ordered by COLAMD with no row preference.
+// Both orderings leave dense rows and columns (a covering column with an
+// entry in every row) out of the elimination graph and put them last, so
+// such a column costs one triangular solve and adds no fill elsewhere.
+//
+// Numerical phase (one column per step, Gilbert-Peierls): the reach of
+// the column's pattern through the columns of L so far (depth first, with
+// symmetric pruning of L's columns) gives the rows of x = L^-1 b_j in
+// topological order; x is computed there, its entries in pivoted rows form
+// column j of U and the rest are the pivot candidates. The preferred row
+// wins while its entry is within parmlu(1) of the largest candidate, else
+// the largest wins, so |L| <= parmlu(1). A column whose largest candidate
+// is negligible (parmlu(4), or parmlu(5) times its largest entry in U) is
+// dependent: its candidates are dropped and it gets no pivot. Values at or
+// below parmlu(3) are never stored.
+//
+// Storage inside a/indc/indr: the input triplets become compressed columns
+// at [0, nz); U grows by columns from nz up (a = value, indr = row), L's
+// columns are written as etas straight into their final place, down from
+// the scratch block; at the end U moves down to [0, nu) and is permuted in
+// place into rows, its column patterns rebuilt in indc. The scratch block
+// (max(m, n) + 1 slots below the reserve) and the reserve hold the work
+// vectors; the ordering's workspace is the free space before the numerical
+// phase starts. Nothing is allocated.
+//
+// Threshold partial pivoting bounds L, not U. When U's largest entry grows
+// past kGrowth times the input's, the factorisation is repeated without the
+// row preference (plain partial pivoting), and if U still grows the
+// caller's Markowitz path with its rook rules takes over.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <amd.h>
+#include <btf.h>
+#include <colamd.h>
+}
+
+#include "linalg/lu/lu_storage.hpp"
+
+namespace zarn {
+namespace lu {
+namespace {
+
+constexpr double kGrowth = 1e4;
+
+// Matrices of at most this order are factorised in their own column order
+// when the storage has no room for the ordering's workspace.
+constexpr int kSmall = 64;
+
+class LeftLooking {
+ public:
+  LeftLooking(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
+              int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc, int *locr,
+              int *iploc, int *iqloc, int *ipinv, int *iqinv, double *w)
+      : m_(m), n_(n), nelem_(nelem), lena_(lena), luparm_(luparm), parmlu_(parmlu), tol_(parmlu),
+        a_(a), indc_(indc), indr_(indr), ip_(ip), iq_(iq), lenc_(lenc), lenr_(lenr), locc_(locc),
+        locr_(locr), iploc_(iploc), iqloc_(iqloc), ipinv_(ipinv), iqinv_(iqinv), w_(w) {
+    reserve_ = std::max(m, n);
+    work_ = lena - reserve_;
+    scratch_ = work_ - reserve_ - 1;
+  }
+
+  // inform 0, 1 or 7; kGrew when U grew too much under both rules (the
+  // input is then back in a/indc/indr as nz triplets, see compressed()).
+  static constexpr int kGrew = -100;
+  int run();
+  int compressed() const { return nz_; }
+
+ private:
+  void load();
+  bool order();
+  bool order_square(int n, int *Ap, int *Ai, int *work);
+  bool order_colamd(int m, int n, int *Ap, int *Ai, int *work);
+  int numeric(bool prefer);
+  int reach(int j, int k);
+  void prune(int pivot_row, int top);
+  void finish(int rank);
+  void to_triplets();
+  void need(long long slots) { minlen_ = std::max(minlen_, slots); }
+
+  int ltop(int k) const { return k == 0 ? scratch_ : lbot_[k - 1]; }
+
+  const int m_, n_, nelem_, lena_;
+  int *luparm_;
+  double *parmlu_;
+  const Tolerances tol_;
+  double *a_;
+  int *indc_, *indr_, *ip_, *iq_, *lenc_, *lenr_, *locc_, *locr_, *iploc_, *iqloc_, *ipinv_,
+      *iqinv_;
+  double *w_;
+
+  int reserve_ = 0, work_ = 0, scratch_ = 0;
+  int nz_ = 0;
+  double amax0_ = 0.0;
+  long long minlen_ = 0;
+  long long predicted_ = 0;  // fill of L + U the ordering expects, 0 unknown
+  long long want_ = 0;       // the storage that prediction asks for
+  long long peak_ = 0;       // the storage the numerical phase used
+
+  // Work arrays of the numerical phase (see run()).
+  int *pinv_ = nullptr, *flag_ = nullptr, *stack_ = nullptr, *pstack_ = nullptr;
+  int *lbot_ = nullptr, *lprune_ = nullptr, *xi_ = nullptr, *prefer_ = nullptr;
+  int *prow_ = nullptr, *ustart_ = nullptr;
+  double *x_ = nullptr;
+  int eta_end_ = 0, uend_ = 0, nl_ = 0, nu_ = 0;
+  double dmin_ = 0.0;
+};
+
+int LeftLooking::run() {
+  if (scratch_ < nelem_) {
+    need(static_cast<long long>(nelem_) + 2LL * reserve_ + 2);
+    slot(luparm_, kMinLength) = static_cast<int>(std::min<long long>(INT_MAX, minlen_));
+    return 7;
+  }
+  load();
+  if (!order()) {
+    slot(luparm_, kMinLength) = static_cast<int>(std::min<long long>(INT_MAX, minlen_));
+    return 7;
+  }
+  int inform = numeric(true);
+  if (inform == kGrew) inform = numeric(false);
+  if (inform == kGrew) to_triplets();
+  if (inform == 7)
+    slot(luparm_, kMinLength) =
+        static_cast<int>(std::min<long long>(INT_MAX, std::max<long long>(minlen_, lena_ + 1)));
+  return inform;
+}
+
+// Compressed columns of B in place: triplets sorted by column by cycling
+// each one into its column's range (O(nelem)), duplicates summed, values
+// at or below the drop tolerance left out. Rows are 0-based in indc; column
+// j is at locc(j) (0-based) with lenc(j) entries.
+void LeftLooking::load() {
+  int *next = iqinv_;
+  for (int j = 0; j < n_; ++j) lenc_[j] = 0;
+  for (int e = 0; e < nelem_; ++e) ++lenc_[indr_[e] - 1];
+  for (int j = 0, pos = 0; j < n_; ++j) {
+    locc_[j] = pos;
+    next[j] = pos;
+    pos += lenc_[j];
+  }
+  for (int j = 0; j < n_; ++j) {
+    const int end = locc_[j] + lenc_[j];
+    while (next[j] < end) {
+      const int t = next[j];
+      const int c = indr_[t] - 1;
+      if (c == j) {
+        ++next[j];
+        continue;
+      }
+      const int u = next[c]++;
+      std::swap(a_[t], a_[u]);
+      std::swap(indc_[t], indc_[u]);
+      std::swap(indr_[t], indr_[u]);
+    }
+  }
+  int *mark = ipinv_, *at = lenr_;  // the last column of row i and its slot there
+  for (int i = 0; i < m_; ++i) mark[i] = -1;
+  int dest = 0;
+  for (int j = 0; j < n_; ++j) {
+    const int s = locc_[j], e = s + lenc_[j], start = dest;
+    for (int t = s; t < e; ++t) {
+      const int i = indc_[t] - 1;
+      if (mark[i] == j) {
+        a_[at[i]] += a_[t];
+        continue;
+      }
+      mark[i] = j;
+      at[i] = dest;
+      a_[dest] = a_[t];
+      indc_[dest] = i;
+      ++dest;
+    }
+    int keep = start;
+    for (int t = start; t < dest; ++t) {
+      if (std::fabs(a_[t]) <= tol_.drop) continue;
+      amax0_ = std::max(amax0_, std::fabs(a_[t]));
+      a_[keep] = a_[t];
+      indc_[keep] = indc_[t];
+      ++keep;
+    }
+    dest = keep;
+    locc_[j] = start;
+    lenc_[j] = keep - start;
+  }
+  nz_ = dest;
+}
+
+// Column singletons first: a column with one entry in the rows not yet
+// taken pivots there without fill, and taking its row may leave other
+// columns with one entry (found by counts in O(nz)). The rest B(R, C) is
+// ordered as a whole. Workspace: the free slots [nz, scratch) of indc and
+// indr and the argument arrays not in use before the numerical phase; iq
+// receives the column of each step and the reserve's indc its preferred
+// row (-1 none).
+bool LeftLooking::order() {
+  const long long room = static_cast<long long>(scratch_) - nz_;
+  const long long side_c = static_cast<long long>(nz_) + 2LL * n_ + m_ + 1;
+  const long long side_r = static_cast<long long>(nz_) + 8LL * n_ + m_ + 1;
+  int *prefer = indc_ + work_;
+  if (room < side_c || room < side_r) {
+    if (reserve_ <= kSmall) {
+      // Too small to matter: the columns as they come, the diagonal preferred.
+      for (int k = 0; k < n_; ++k) {
+        iq_[k] = k;
+        prefer[k] = k < m_ ? k : -1;
+      }
+      return true;
+    }
+    need(static_cast<long long>(nz_) + std::max(side_c, side_r) + 2LL * reserve_ + 2);
+    return false;
+  }
+  // Rows of the pattern: rowptr (m+1), column indices, queue and counts.
+  int *rowptr = indc_ + nz_, *colidx = rowptr + m_ + 1, *queue = colidx + nz_,
+      *count = queue + n_;
+  int *rowmap = ipinv_, *colmap = iqinv_;  // -2 taken, else the index in B(R, C)
+  for (int i = 0; i <= m_; ++i) rowptr[i] = 0;
+  for (int t = 0; t < nz_; ++t) ++rowptr[indc_[t] + 1];
+  for (int i = 0; i < m_; ++i) rowptr[i + 1] += rowptr[i];
+  for (int i = 0; i < m_; ++i) rowmap[i] = rowptr[i];  // fill pointers
+  for (int j = 0; j < n_; ++j)
+    for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) colidx[rowmap[indc_[t]]++] = j;
+  for (int i = 0; i < m_; ++i) rowmap[i] = 0;
+  int qn = 0;
+  for (int j = 0; j < n_; ++j) {
+    colmap[j] = 0;
+    count[j] = lenc_[j];
+    if (count[j] == 1) queue[qn++] = j;
+  }
+  int steps = 0;
+  for (int q = 0; q < qn; ++q) {
+    const int j = queue[q];
+    if (colmap[j] == -2 || count[j] != 1) continue;
+    int r = -1;
+    for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t)
+      if (rowmap[indc_[t]] != -2) r = indc_[t];
+    colmap[j] = rowmap[r] = -2;
+    iq_[steps] = j;
+    prefer[steps] = r;
+    ++steps;
+    for (int t = rowptr[r]; t < rowptr[r + 1]; ++t) {
+      const int c = colidx[t];
+      if (colmap[c] != -2 && --count[c] == 1) queue[qn++] = c;
+    }
+  }
+  // B(R, C) by compressed columns on the indr side.
+  int *Ap = indr_ + nz_, *Ai = Ap + n_ + 1, *col_orig = Ai + nz_, *row_orig = col_orig + n_;
+  int ms = 0, ns = 0, sub = 0;
+  for (int i = 0; i < m_; ++i)
+    if (rowmap[i] != -2) {
+      rowmap[i] = ms;
+      row_orig[ms++] = i;
+    }
+  for (int j = 0; j < n_; ++j) {
+    if (colmap[j] == -2) continue;
+    col_orig[ns] = j;
+    Ap[ns++] = sub;
+    for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t)
+      if (rowmap[indc_[t]] != -2) Ai[sub++] = rowmap[indc_[t]];
+  }
+  Ap[ns] = sub;
+  if (ns == 0) return true;
+  int *work = row_orig + m_;  // 6n ints
+  const bool ok = ms == ns ? order_square(ns, Ap, Ai, work) : order_colamd(ms, ns, Ap, Ai, work);
+  if (!ok) return false;
+  // The order of B(R, C) is in Ap (columns) and work (preferred rows).
+  for (int k = 0; k < ns; ++k) {
+    iq_[steps + k] = col_orig[Ap[k]];
+    prefer[steps + k] = work[k] >= 0 ? row_orig[work[k]] : -1;
+  }
+  if (predicted_ > 0) predicted_ += nz_ - sub;
+  return true;
+}
+
+// Maximum transversal, then AMD on C + C' with C = S(:, match) for the
+// n x n matrix S (Ap, Ai). Returns the order of S's columns in Ap and the
+// preferred row of each step in work[0, n). AMD's list space is the free
+// side of indc.
+bool LeftLooking::order_square(int n, int *Ap, int *Ai, int *work) {
+  const long long nzs = Ap[n];
+  const long long iwlen = 2 * nzs + (2 * nzs) / 5 + n + 1;
+  if (static_cast<long long>(scratch_) - nz_ < iwlen) {
+    need(static_cast<long long>(nz_) + iwlen + 2LL * reserve_ + 2);
+    return false;
+  }
+  int *I = indc_ + nz_;
+  int *match = work, *mwork = work + n;  // 5n
+  double done = 0.0;
+  btf_maxtrans(n, n, Ap, Ai, 0.0, &done, match, mwork);
+  // node i = (row i, column col_of[i]); unmatched rows take unmatched
+  // columns in order, without a preference.
+  int *col_of = mwork, *node_of = mwork + n, *Degree = mwork + 2 * n, *W = mwork + 3 * n;
+  for (int j = 0; j < n; ++j) node_of[j] = -1;
+  for (int i = 0; i < n; ++i) {
+    col_of[i] = match[i];
+    if (match[i] >= 0) node_of[match[i]] = i;
+  }
+  for (int i = 0, j = 0; i < n; ++i) {
+    if (col_of[i] >= 0) continue;
+    while (node_of[j] >= 0) ++j;
+    col_of[i] = j;
+    node_of[j] = i;
+    match[i] = -1 - j;  // unmatched, kept apart
+  }
+  // Graph of C + C' without the diagonal, duplicates removed.
+  int *Len = lenr_, *Pe = locr_, *Nv = ip_, *Next = iploc_, *Last = iqloc_, *Head = ipinv_,
+      *Elen = iqinv_;
+  for (int v = 0; v < n; ++v) Len[v] = 0;
+  for (int j = 0; j < n; ++j) {
+    const int c = node_of[j];
+    for (int t = Ap[j]; t < Ap[j + 1]; ++t) {
+      const int r = Ai[t];
+      if (r == c) continue;
+      ++Len[r];
+      ++Len[c];
+    }
+  }
+  long long pos = 0;
+  for (int v = 0; v < n; ++v) {
+    Pe[v] = static_cast<int>(pos);
+    W[v] = static_cast<int>(pos);  // fill pointer
+    pos += Len[v];
+  }
+  for (int j = 0; j < n; ++j) {
+    const int c = node_of[j];
+    for (int t = Ap[j]; t < Ap[j + 1]; ++t) {
+      const int r = Ai[t];
+      if (r == c) continue;
+      I[W[r]++] = c;
+      I[W[c]++] = r;
+    }
+  }
+  for (int v = 0; v < n; ++v) Head[v] = -1;
+  int pfree = 0;
+  for (int v = 0; v < n; ++v) {
+    const int s = Pe[v], e = s + Len[v];
+    Pe[v] = pfree;
+    for (int t = s; t < e; ++t) {
+      const int u = I[t];
+      if (Head[u] == v) continue;
+      Head[u] = v;
+      I[pfree++] = u;
+    }
+    Len[v] = pfree - Pe[v];
+  }
+  double control[AMD_CONTROL], info[AMD_INFO];
+  amd_defaults(control);
+  amd_2(n, Pe, I, Len, static_cast<int>(iwlen), pfree, Nv, Next, Last, Head, Elen, Degree, W,
+        control, info);
+  // Last holds the order of the nodes; match is overwritten in step order.
+  for (int k = 0; k < n; ++k) {
+    const int v = Last[k];
+    Ap[k] = col_of[v];
+    Nv[k] = match[v] >= 0 ? v : -1;
+  }
+  for (int k = 0; k < n; ++k) work[k] = Nv[k];
+  // L and U of C + C' under that order, as a Cholesky factor would have them.
+  if (info[AMD_LNZ] >= 0) predicted_ = 2LL * static_cast<long long>(info[AMD_LNZ]) + n;
+  return true;
+}
+
+// COLAMD on the m x n matrix S (Ap, Ai); the order goes to Ap, and work
+// says that no row is preferred.
+bool LeftLooking::order_colamd(int m, int n, int *Ap, int *Ai, int *work) {
+  const int nzs = Ap[n];
+  const std::size_t alen = colamd_recommended(nzs, m, n);
+  const long long room = static_cast<long long>(scratch_) - nz_;
+  if (alen == 0 || static_cast<long long>(alen) > room) {
+    need(static_cast<long long>(nz_) + static_cast<long long>(alen) + 2LL * reserve_ + 2);
+    return false;
+  }
+  int *A = indc_ + nz_;
+  std::memcpy(A, Ai, sizeof(int) * nzs);
+  double knobs[COLAMD_KNOBS];
+  int stats[COLAMD_STATS];
+  colamd_set_defaults(knobs);
+  if (!colamd(m, n, static_cast<int>(alen), A, Ap, knobs, stats))
+    for (int j = 0; j < n; ++j) Ap[j] = j;  // cannot happen on a valid pattern
+  for (int k = 0; k < n; ++k) work[k] = -1;
+  return true;
+}
+
+// The rows reached from column j's pattern, xi[top, m) in topological
+// order; pivoted rows lead into their step's column of L. flag(i) = k marks
+// the rows met at step k.
+int LeftLooking::reach(int j, int k) {
+  int top = m_;
+  for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) {
+    const int start = indc_[t];
+    if (flag_[start] == k) continue;
+    int head = 0;
+    stack_[0] = start;
+    while (head >= 0) {
+      const int i = stack_[head];
+      const int s = pinv_[i];
+      if (flag_[i] != k) {
+        flag_[i] = k;
+        pstack_[head] = s < 0 ? 0 : ltop(s) - 1;
+      }
+      bool done = true;
+      if (s >= 0) {
+        const int lo = lprune_[s] >= 0 ? lprune_[s] : lbot_[s];
+        for (int p = pstack_[head]; p >= lo; --p) {
+          const int r = indc_[p] - 1;
+          if (flag_[r] == k) continue;
+          pstack_[head] = p - 1;
+          stack_[++head] = r;
+          done = false;
+          break;
+        }
+      }
+      if (done) {
+        --head;
+        xi_[--top] = i;
+      }
+    }
+  }
+  return top;
+}
+
+// Symmetric pruning: a column s of L that holds the pivot row of step k,
+// where U(s, k) != 0, is reached through step k for every row still free;
+// only its pivoted rows need to be searched from now on. lprune(s) is -1
+// while column s is searched whole.
+void LeftLooking::prune(int pivot_row, int top) {
+  for (int p = top; p < m_; ++p) {
+    const int i = xi_[p];
+    const int s = pinv_[i];
+    if (s < 0 || i == pivot_row || lprune_[s] >= 0) continue;
+    const int lo = lbot_[s], hi = ltop(s);
+    bool holds = false;
+    for (int q = lo; q < hi; ++q)
+      if (indc_[q] == pivot_row + 1) {
+        holds = true;
+        break;
+      }
+    if (!holds) continue;
+    // Free rows to [lo, cut), pivoted rows to [cut, hi).
+    int head = lo, tail = hi;
+    while (head < tail) {
+      if (pinv_[indc_[head] - 1] < 0) {
+        ++head;
+      } else {
+        --tail;
+        std::swap(indc_[head], indc_[tail]);
+        std::swap(a_[head], a_[tail]);
+      }
+    }
+    lprune_[s] = head;
+  }
+}
+
+int LeftLooking::numeric(bool prefer_rows) {
+  // Work arrays: the scalar ones in the argument arrays, the rest in the
+  // reserve and the scratch block below it.
+  pinv_ = ipinv_;
+  flag_ = locr_;
+  stack_ = iqloc_;
+  pstack_ = lenr_;
+  lbot_ = iqinv_;
+  lprune_ = iploc_;
+  x_ = a_ + work_;
+  xi_ = indr_ + work_;
+  prefer_ = indc_ + work_;
+  prow_ = indc_ + scratch_;
+  ustart_ = indr_ + scratch_;
+  for (int i = 0; i < m_; ++i) {
+    pinv_[i] = -1;
+    flag_[i] = -1;
+    x_[i] = 0.0;
+  }
+  eta_end_ = scratch_;
+  uend_ = nz_;
+  nl_ = nu_ = 0;
+  dmin_ = 0.0;
+  if (predicted_ > 0) {
+    // What the ordering expects, with some room for off-diagonal pivots.
+    const long long expect = predicted_ + predicted_ / 8;
+    want_ = nz_ + expect + 2LL * reserve_ + 2;
+    if (want_ > lena_) {
+      need(want_ + want_ / 4);
+      return 7;
+    }
+  }
+  const double ltol = tol_.ltol, drop = tol_.drop;
+  double umax_all = 0.0;
+  int rank = 0;
+  for (int k = 0; k < n_; ++k) {
+    const int j = iq_[k];
+    const int top = reach(j, k);
+    for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) x_[indc_[t]] = a_[t];
+    for (int p = top; p < m_; ++p) {
+      const int i = xi_[p];
+      const int s = pinv_[i];
+      if (s < 0) continue;
+      const double xr = x_[i];
+      if (xr == 0.0) continue;
+      const int hi = ltop(s);
+      for (int q = lbot_[s]; q < hi; ++q) x_[indc_[q] - 1] -= a_[q] * xr;
+    }
+    double amax = 0.0, ucol = 0.0;
+    int imax = -1, nfree = 0, npiv = 0;
+    for (int p = top; p < m_; ++p) {
+      const int i = xi_[p];
+      const double v = std::fabs(x_[i]);
+      if (pinv_[i] < 0) {
+        ++nfree;
+        if (v > amax) {
+          amax = v;
+          imax = i;
+        }
+      } else {
+        ++npiv;
+        ucol = std::max(ucol, v);
+      }
+    }
+    // Room for this step: U's column and L's, and at the end U twice.
+    const long long u_after = static_cast<long long>(nu_) + npiv + 1;
+    const long long l_after = static_cast<long long>(nl_) + nfree;
+    const long long peak = nz_ + u_after + l_after + 2LL * reserve_ + 2;
+    peak_ = peak;
+    if (peak > lena_) {
+      // Fill tends to grow towards the end: ask for the pace so far over the
+      // remaining steps, at least half as much again.
+      const double pace = static_cast<double>(n_) / (k + 1);
+      const double guess = static_cast<double>(nz_) + 2.0 * (u_after + l_after) * pace;
+      need(static_cast<long long>(std::min(2e9, std::max(guess, 1.5 * lena_))) +
+           2LL * reserve_ + 2);
+      for (int p = top; p < m_; ++p) x_[xi_[p]] = 0.0;
+      return 7;
+    }
+    const double umax = std::max(ucol, amax);
+    int piv = -1;
+    if (imax >= 0 && amax > drop && !negligible(tol_, amax, umax)) {
+      piv = imax;
+      const int pr = prefer_rows ? prefer_[k] : -1;
+      if (pr >= 0 && pr != imax && pinv_[pr] < 0 && flag_[pr] == k) {
+        const double v = std::fabs(x_[pr]);
+        if (v * ltol >= amax && !negligible(tol_, v, umax)) piv = pr;
+      }
+    }
+    // Column j of U: the pivoted rows, then the pivot.
+    ustart_[k] = uend_;
+    for (int p = top; p < m_; ++p) {
+      const int i = xi_[p];
+      if (pinv_[i] < 0) continue;
+      const double v = x_[i];
+      x_[i] = 0.0;
+      if (std::fabs(v) <= drop) continue;
+      a_[uend_] = v;
+      indr_[uend_] = i;
+      ++uend_;
+    }
+    umax_all = std::max(umax_all, ucol);
+    if (piv < 0) {
+      // Dependent: what is left below the pivoted rows is dropped.
+      for (int p = top; p < m_; ++p) x_[xi_[p]] = 0.0;
+      w_[j] = -1.0;
+      prow_[k] = -1;
+      lbot_[k] = eta_end_;
+      lprune_[k] = -1;
+      nu_ = uend_ - nz_;
+      continue;
+    }
+    const double d = x_[piv];
+    a_[uend_] = d;
+    indr_[uend_] = piv;
+    ++uend_;
+    nu_ = uend_ - nz_;
+    umax_all = std::max(umax_all, std::fabs(d));
+    x_[piv] = 0.0;
+    const double rd = 1.0 / d;
+    bool dropped = false;
+    for (int p = top; p < m_; ++p) {
+      const int i = xi_[p];
+      if (pinv_[i] >= 0 || i == piv) continue;
+      const double l = x_[i] * rd;
+      x_[i] = 0.0;
+      if (std::fabs(l) <= drop) {
+        dropped = true;
+        continue;
+      }
+      --eta_end_;
+      a_[eta_end_] = l;
+      indc_[eta_end_] = i + 1;
+      indr_[eta_end_] = piv + 1;
+    }
+    nl_ = scratch_ - eta_end_;
+    lbot_[k] = eta_end_;
+    lprune_[k] = -1;
+    pinv_[piv] = k;
+    prow_[k] = piv;
+    w_[j] = 1.0;
+    dmin_ = rank == 0 ? std::fabs(d) : std::min(dmin_, std::fabs(d));
+    ++rank;
+    // A column of L with a row dropped no longer holds the pattern that
+    // pruning relies on.
+    if (!dropped) prune(piv, top);
+    if (umax_all > kGrowth * amax0_) return kGrew;
+  }
+  ustart_[n_] = uend_;
+  finish(rank);
+  return rank < n_ ? 1 : 0;
+}
+
+// Pivots first in ip and iq, the etas moved up to the reserve, U moved up
+// beside them and turned into rows at [0, nu) with its column patterns.
+// The scratch block goes back to the etas, so what it holds is read first.
+void LeftLooking::finish(int rank) {
+  int *col_of_step = iqinv_;  // lbot is no longer needed
+  for (int k = 0; k < n_; ++k) {
+    col_of_step[k] = iq_[k];
+    lenc_[iq_[k]] = ustart_[k + 1] - ustart_[k];
+  }
+  int q = 0;
+  for (int k = 0; k < n_; ++k)
+    if (prow_[k] >= 0) {
+      ip_[q] = prow_[k] + 1;
+      iq_[q++] = col_of_step[k] + 1;
+    }
+  for (int k = 0; k < n_; ++k)
+    if (prow_[k] < 0) iq_[q++] = col_of_step[k] + 1;
+  for (int i = 0, f = rank; i < m_; ++i)
+    if (pinv_[i] < 0) ip_[f++] = i + 1;
+
+  // U by columns in step order (a = value, indr = row) down to [0, nu),
+  // then each entry sent to its place among the rows in one pass of swaps.
+  std::memmove(a_, a_ + nz_, sizeof(double) * nu_);
+  std::memmove(indr_, indr_ + nz_, sizeof(int) * nu_);
+  const int shift = reserve_ + 1;
+  std::memmove(a_ + eta_end_ + shift, a_ + eta_end_, sizeof(double) * nl_);
+  std::memmove(indc_ + eta_end_ + shift, indc_ + eta_end_, sizeof(int) * nl_);
+  std::memmove(indr_ + eta_end_ + shift, indr_ + eta_end_, sizeof(int) * nl_);
+  for (int i = 0; i < m_; ++i) lenr_[i] = 0;
+  for (int t = 0; t < nu_; ++t) ++lenr_[indr_[t]];
+  int *fill = ipinv_;
+  for (int p = 0, start = 0; p < rank; ++p) {
+    const int i = ip_[p] - 1;
+    locr_[i] = start + 1;
+    fill[i] = start + 1;
+    start += lenr_[i];
+  }
+  for (int p = rank; p < m_; ++p) {
+    locr_[ip_[p] - 1] = 1;
+    lenr_[ip_[p] - 1] = 0;
+  }
+  int *dest = indc_;
+  for (int k = 0, t = 0; k < n_; ++k) {
+    const int j = col_of_step[k];
+    const int e = t + lenc_[j], pivot = w_[j] > 0.0 ? e - 1 : -1;
+    for (; t < e; ++t) {
+      const int i = indr_[t];
+      dest[t] = t == pivot ? locr_[i] - 1 : fill[i]++;
+      indr_[t] = j + 1;
+    }
+  }
+  for (int t = 0; t < nu_; ++t)
+    while (dest[t] != t) {
+      const int d = dest[t];
+      std::swap(a_[t], a_[d]);
+      std::swap(indr_[t], indr_[d]);
+      std::swap(dest[t], dest[d]);
+    }
+  UFile u{m_, n_, lena_, reserve_, work_, a_, indc_, indr_, lenc_, lenr_, locc_, locr_,
+          nu_, 0, eta_end_ + shift, nu_, 0};
+  u.rebuild_patterns();
+  for (int k = 0; k < reserve_; ++k) {
+    a_[work_ + k] = 0.0;
+    indc_[work_ + k] = 0;
+    indr_[work_ + k] = 0;
+  }
+  for (int p = 0; p < n_; ++p) indc_[work_ + iq_[p] - 1] = p + 1;
+
+  const long long used = std::max(want_, peak_);
+  slot(luparm_, kMinLength) =
+      static_cast<int>(std::min<long long>(lena_, std::max<long long>(used, nelem_)));
+  slot(luparm_, kNumSingular) = n_ - rank;
+  slot(luparm_, kRank) = rank;
+  slot(luparm_, kUpdates) = 0;
+  slot(luparm_, kRows) = m_;
+  slot(luparm_, kCols) = n_;
+  slot(luparm_, kLength) = lena_;
+  slot(luparm_, kReserve) = reserve_;
+  slot(luparm_, kEtas) = nl_;
+  slot(luparm_, kRowEnd) = nu_;
+  slot(luparm_, kPatternEnd) = nu_;
+  slot(luparm_, kLenL) = nl_;
+  slot(luparm_, kLenU) = nu_;
+  slot(luparm_, kCompressions) = 0;
+  slot(luparm_, kState) = kStateValid;
+  slot(parmlu_, kDiagMin) = rank > 0 ? dmin_ : 0.0;
+  slot(parmlu_, kResidual) = 0.0;
+}
+
+// The compressed input back as 1-based triplets at [0, nz).
+void LeftLooking::to_triplets() {
+  for (int j = 0; j < n_; ++j)
+    for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) {
+      indc_[t] = indc_[t] + 1;
+      indr_[t] = j + 1;
+    }
+}
+
+}  // namespace
+
+int factor_left(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
+                int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc,
+                int *locr, int *iploc, int *iqloc, int *ipinv, int *iqinv, double *w,
+                int *kept) {
+  LeftLooking f(m, n, nelem, lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr, locc, locr,
+                iploc, iqloc, ipinv, iqinv, w);
+  const int inform = f.run();
+  *kept = f.compressed();
+  return inform == LeftLooking::kGrew ? kTooMuchGrowth : inform;
+}
+
+}  // namespace lu
+}  // namespace zarn
