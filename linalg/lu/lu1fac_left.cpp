@@ -57,6 +57,13 @@ constexpr double kGrowth = 1e4;
 // when the storage has no room for the ordering's workspace.
 constexpr int kSmall = 64;
 
+// x(rows(q)) -= l(q) * xr: the kernel of the numerical phase. The column
+// of L and x lie apart, which the compiler may not assume by itself.
+inline void column_update(double *__restrict x, const double *__restrict l,
+                          const int *__restrict rows, int len, double xr) {
+  for (int q = 0; q < len; ++q) x[rows[q]] -= l[q] * xr;
+}
+
 class LeftLooking {
  public:
   LeftLooking(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
@@ -411,7 +418,7 @@ int LeftLooking::reach(int j, int k) {
       if (s >= 0) {
         const int lo = lprune_[s] >= 0 ? lprune_[s] : lbot_[s];
         for (int p = pstack_[head]; p >= lo; --p) {
-          const int r = indc_[p] - 1;
+          const int r = indc_[p];
           if (flag_[r] == k) continue;
           pstack_[head] = p - 1;
           stack_[++head] = r;
@@ -440,7 +447,7 @@ void LeftLooking::prune(int pivot_row, int top) {
     const int lo = lbot_[s], hi = ltop(s);
     bool holds = false;
     for (int q = lo; q < hi; ++q)
-      if (indc_[q] == pivot_row + 1) {
+      if (indc_[q] == pivot_row) {
         holds = true;
         break;
       }
@@ -448,7 +455,7 @@ void LeftLooking::prune(int pivot_row, int top) {
     // Free rows to [lo, cut), pivoted rows to [cut, hi).
     int head = lo, tail = hi;
     while (head < tail) {
-      if (pinv_[indc_[head] - 1] < 0) {
+      if (pinv_[indc_[head]] < 0) {
         ++head;
       } else {
         --tail;
@@ -506,7 +513,7 @@ int LeftLooking::numeric(bool prefer_rows) {
       const double xr = x_[i];
       if (xr == 0.0) continue;
       const int hi = ltop(s);
-      for (int q = lbot_[s]; q < hi; ++q) x_[indc_[q] - 1] -= a_[q] * xr;
+      column_update(x_, a_ + lbot_[s], indc_ + lbot_[s], hi - lbot_[s], xr);
     }
     double amax = 0.0, ucol = 0.0;
     int imax = -1, nfree = 0, npiv = 0;
@@ -592,7 +599,7 @@ int LeftLooking::numeric(bool prefer_rows) {
       }
       --eta_end_;
       a_[eta_end_] = l;
-      indc_[eta_end_] = i + 1;
+      indc_[eta_end_] = i;  // 0-based until finish()
       indr_[eta_end_] = piv + 1;
     }
     nl_ = scratch_ - eta_end_;
@@ -633,16 +640,14 @@ void LeftLooking::finish(int rank) {
   for (int i = 0, f = rank; i < m_; ++i)
     if (pinv_[i] < 0) ip_[f++] = i + 1;
 
-  // U by columns in step order (a = value, indr = row) down to [0, nu),
-  // then each entry sent to its place among the rows in one pass of swaps.
-  std::memmove(a_, a_ + nz_, sizeof(double) * nu_);
-  std::memmove(indr_, indr_ + nz_, sizeof(int) * nu_);
+  for (int e = eta_end_; e < scratch_; ++e) ++indc_[e];
   const int shift = reserve_ + 1;
   std::memmove(a_ + eta_end_ + shift, a_ + eta_end_, sizeof(double) * nl_);
   std::memmove(indc_ + eta_end_ + shift, indc_ + eta_end_, sizeof(int) * nl_);
   std::memmove(indr_ + eta_end_ + shift, indr_ + eta_end_, sizeof(int) * nl_);
+  const int eta_end = eta_end_ + shift;
   for (int i = 0; i < m_; ++i) lenr_[i] = 0;
-  for (int t = 0; t < nu_; ++t) ++lenr_[indr_[t]];
+  for (int t = nz_; t < nz_ + nu_; ++t) ++lenr_[indr_[t]];
   int *fill = ipinv_;
   for (int p = 0, start = 0; p < rank; ++p) {
     const int i = ip_[p] - 1;
@@ -654,26 +659,54 @@ void LeftLooking::finish(int rank) {
     locr_[ip_[p] - 1] = 1;
     lenr_[ip_[p] - 1] = 0;
   }
-  int *dest = indc_;
-  for (int k = 0, t = 0; k < n_; ++k) {
-    const int j = col_of_step[k];
-    const int e = t + lenc_[j], pivot = w_[j] > 0.0 ? e - 1 : -1;
-    for (; t < e; ++t) {
-      const int i = indr_[t];
-      dest[t] = t == pivot ? locr_[i] - 1 : fill[i]++;
-      indr_[t] = j + 1;
+  // U by columns in step order (a = value, indr = row) into rows at
+  // [0, nu). With room for a second copy, U moves up beside the etas and is
+  // copied into place (independent writes, which the memory overlaps);
+  // else it moves down to [0, nu) and each entry is swapped into its place.
+  const int src = eta_end - nu_;
+  const bool copy = src >= nu_;
+  if (copy) {
+    // The column patterns are the rows of U by columns, in step order.
+    std::memmove(a_ + src, a_ + nz_, sizeof(double) * nu_);
+    std::memmove(indr_ + src, indr_ + nz_, sizeof(int) * nu_);
+    for (int k = 0, t = src; k < n_; ++k) {
+      const int j = col_of_step[k];
+      const int e = t + lenc_[j], pivot = w_[j] > 0.0 ? e - 1 : -1;
+      locc_[j] = t - src + 1;
+      for (; t < e; ++t) {
+        const int i = indr_[t];
+        indc_[t - src] = i + 1;
+        const int at = t == pivot ? locr_[i] - 1 : fill[i]++;
+        a_[at] = a_[t];
+        indr_[at] = j + 1;
+      }
     }
+  } else {
+    std::memmove(a_, a_ + nz_, sizeof(double) * nu_);
+    std::memmove(indr_, indr_ + nz_, sizeof(int) * nu_);
+    int *dest = indc_;
+    for (int k = 0, t = 0; k < n_; ++k) {
+      const int j = col_of_step[k];
+      const int e = t + lenc_[j], pivot = w_[j] > 0.0 ? e - 1 : -1;
+      for (; t < e; ++t) {
+        const int i = indr_[t];
+        dest[t] = t == pivot ? locr_[i] - 1 : fill[i]++;
+        indr_[t] = j + 1;
+      }
+    }
+    for (int t = 0; t < nu_; ++t)
+      while (dest[t] != t) {
+        const int d = dest[t];
+        std::swap(a_[t], a_[d]);
+        std::swap(indr_[t], indr_[d]);
+        std::swap(dest[t], dest[d]);
+      }
   }
-  for (int t = 0; t < nu_; ++t)
-    while (dest[t] != t) {
-      const int d = dest[t];
-      std::swap(a_[t], a_[d]);
-      std::swap(indr_[t], indr_[d]);
-      std::swap(dest[t], dest[d]);
-    }
-  UFile u{m_, n_, lena_, reserve_, work_, a_, indc_, indr_, lenc_, lenr_, locc_, locr_,
-          nu_, 0, eta_end_ + shift, nu_, 0};
-  u.rebuild_patterns();
+  if (!copy) {
+    UFile u{m_, n_, lena_, reserve_, work_, a_, indc_, indr_, lenc_, lenr_, locc_, locr_,
+            nu_, 0, eta_end, nu_, 0};
+    u.rebuild_patterns();
+  }
   for (int k = 0; k < reserve_; ++k) {
     a_[work_ + k] = 0.0;
     indc_[work_ + k] = 0;
