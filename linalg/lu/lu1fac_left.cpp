@@ -53,6 +53,11 @@ namespace {
 
 constexpr double kGrowth = 1e4;
 
+// Steps taken together once the reach of a step has this many rows, and
+// how many.
+constexpr int kPanelReach = 128;
+constexpr int kPanel = 8;
+
 // Matrices of at most this order are factorised in their own column order
 // when the storage has no room for the ordering's workspace.
 constexpr int kSmall = 64;
@@ -62,6 +67,20 @@ constexpr int kSmall = 64;
 inline void column_update(double *__restrict x, const double *__restrict l,
                           const int *__restrict rows, int len, double xr) {
   for (int q = 0; q < len; ++q) x[rows[q]] -= l[q] * xr;
+}
+
+// X(rows(q), :) -= l(q) * v for the panel's kPanel values side by side;
+// built for AVX2 too, taken where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void panel_update(double *__restrict X, const double *__restrict l,
+                         const int *__restrict rows, int len, const int *__restrict local,
+                         const double *__restrict v) {
+  double w[kPanel];
+  for (int g = 0; g < kPanel; ++g) w[g] = v[g];
+  for (int q = 0; q < len; ++q) {
+    double *__restrict xr = X + local[rows[q]] * kPanel;
+    const double lq = l[q];
+    for (int g = 0; g < kPanel; ++g) xr[g] -= lq * w[g];
+  }
 }
 
 class LeftLooking {
@@ -89,7 +108,10 @@ class LeftLooking {
   bool order_square(int n, int *Ap, int *Ai, int *work);
   bool order_colamd(int m, int n, int *Ap, int *Ai, int *work);
   int numeric(bool prefer);
-  int reach(int j, int k);
+  int reach(int j, int k) { return reach_from(j, k, m_); }
+  int reach_from(int j, int stamp, int top);
+  bool panel(int k0, int &inform);
+  int finalise(int k, int top, int stamp, bool may_prune);
   void prune(int pivot_row, int top);
   void finish(int rank);
   void to_triplets();
@@ -119,8 +141,9 @@ class LeftLooking {
   int *lbot_ = nullptr, *lprune_ = nullptr, *xi_ = nullptr, *prefer_ = nullptr;
   int *prow_ = nullptr, *ustart_ = nullptr;
   double *x_ = nullptr;
-  int eta_end_ = 0, uend_ = 0, nl_ = 0, nu_ = 0;
-  double dmin_ = 0.0;
+  int eta_end_ = 0, uend_ = 0, nl_ = 0, nu_ = 0, rank_ = 0, panel_top_ = 0;
+  double dmin_ = 0.0, umax_ = 0.0;
+  bool prefer_rows_ = true;
 };
 
 int LeftLooking::run() {
@@ -397,21 +420,20 @@ bool LeftLooking::order_colamd(int m, int n, int *Ap, int *Ai, int *work) {
   return true;
 }
 
-// The rows reached from column j's pattern, xi[top, m) in topological
-// order; pivoted rows lead into their step's column of L. flag(i) = k marks
-// the rows met at step k.
-int LeftLooking::reach(int j, int k) {
-  int top = m_;
+// The rows reached from column j's pattern, added below xi[top, m) in
+// topological order; returns the new top. Pivoted rows lead into their
+// step's column of L. flag(i) = stamp marks the rows met.
+int LeftLooking::reach_from(int j, int stamp, int top) {
   for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) {
     const int start = indc_[t];
-    if (flag_[start] == k) continue;
+    if (flag_[start] == stamp) continue;
     int head = 0;
     stack_[0] = start;
     while (head >= 0) {
       const int i = stack_[head];
       const int s = pinv_[i];
-      if (flag_[i] != k) {
-        flag_[i] = k;
+      if (flag_[i] != stamp) {
+        flag_[i] = stamp;
         pstack_[head] = s < 0 ? 0 : ltop(s) - 1;
       }
       bool done = true;
@@ -419,7 +441,7 @@ int LeftLooking::reach(int j, int k) {
         const int lo = lprune_[s] >= 0 ? lprune_[s] : lbot_[s];
         for (int p = pstack_[head]; p >= lo; --p) {
           const int r = indc_[p];
-          if (flag_[r] == k) continue;
+          if (flag_[r] == stamp) continue;
           pstack_[head] = p - 1;
           stack_[++head] = r;
           done = false;
@@ -490,6 +512,9 @@ int LeftLooking::numeric(bool prefer_rows) {
   uend_ = nz_;
   nl_ = nu_ = 0;
   dmin_ = 0.0;
+  umax_ = 0.0;
+  rank_ = 0;
+  prefer_rows_ = prefer_rows;
   if (predicted_ > 0) {
     // What the ordering expects, with some room for off-diagonal pivots.
     const long long expect = predicted_ + predicted_ / 8;
@@ -499,10 +524,17 @@ int LeftLooking::numeric(bool prefer_rows) {
       return 7;
     }
   }
-  const double ltol = tol_.ltol, drop = tol_.drop;
-  double umax_all = 0.0;
-  int rank = 0;
-  for (int k = 0; k < n_; ++k) {
+  int last_reach = 0;
+  for (int k = 0; k < n_;) {
+    if (last_reach >= kPanelReach && k + kPanel <= n_) {
+      int inform = 0;
+      if (panel(k, inform)) {
+        if (inform != 0) return inform;
+        last_reach = m_ - panel_top_;
+        k += kPanel;
+        continue;
+      }
+    }
     const int j = iq_[k];
     const int top = reach(j, k);
     for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) x_[indc_[t]] = a_[t];
@@ -512,112 +544,184 @@ int LeftLooking::numeric(bool prefer_rows) {
       if (s < 0) continue;
       const double xr = x_[i];
       if (xr == 0.0) continue;
-      const int hi = ltop(s);
-      column_update(x_, a_ + lbot_[s], indc_ + lbot_[s], hi - lbot_[s], xr);
+      const int lo = lbot_[s];
+      column_update(x_, a_ + lo, indc_ + lo, ltop(s) - lo, xr);
     }
-    double amax = 0.0, ucol = 0.0;
-    int imax = -1, nfree = 0, npiv = 0;
-    for (int p = top; p < m_; ++p) {
-      const int i = xi_[p];
-      const double v = std::fabs(x_[i]);
-      if (pinv_[i] < 0) {
-        ++nfree;
-        if (v > amax) {
-          amax = v;
-          imax = i;
-        }
-      } else {
-        ++npiv;
-        ucol = std::max(ucol, v);
-      }
-    }
-    // Room for this step: U's column and L's, and at the end U twice.
-    const long long u_after = static_cast<long long>(nu_) + npiv + 1;
-    const long long l_after = static_cast<long long>(nl_) + nfree;
-    const long long peak = nz_ + u_after + l_after + 2LL * reserve_ + 2;
-    peak_ = peak;
-    if (peak > lena_) {
-      // Fill tends to grow towards the end: ask for the pace so far over the
-      // remaining steps, at least half as much again.
-      const double pace = static_cast<double>(n_) / (k + 1);
-      const double guess = static_cast<double>(nz_) + 2.0 * (u_after + l_after) * pace;
-      need(static_cast<long long>(std::min(2e9, std::max(guess, 1.5 * lena_))) +
-           2LL * reserve_ + 2);
-      for (int p = top; p < m_; ++p) x_[xi_[p]] = 0.0;
-      return 7;
-    }
-    const double umax = std::max(ucol, amax);
-    int piv = -1;
-    if (imax >= 0 && amax > drop && !negligible(tol_, amax, umax)) {
-      piv = imax;
-      const int pr = prefer_rows ? prefer_[k] : -1;
-      if (pr >= 0 && pr != imax && pinv_[pr] < 0 && flag_[pr] == k) {
-        const double v = std::fabs(x_[pr]);
-        if (v * ltol >= amax && !negligible(tol_, v, umax)) piv = pr;
-      }
-    }
-    // Column j of U: the pivoted rows, then the pivot.
-    ustart_[k] = uend_;
-    for (int p = top; p < m_; ++p) {
-      const int i = xi_[p];
-      if (pinv_[i] < 0) continue;
-      const double v = x_[i];
-      x_[i] = 0.0;
-      if (std::fabs(v) <= drop) continue;
-      a_[uend_] = v;
-      indr_[uend_] = i;
-      ++uend_;
-    }
-    umax_all = std::max(umax_all, ucol);
-    if (piv < 0) {
-      // Dependent: what is left below the pivoted rows is dropped.
-      for (int p = top; p < m_; ++p) x_[xi_[p]] = 0.0;
-      w_[j] = -1.0;
-      prow_[k] = -1;
-      lbot_[k] = eta_end_;
-      lprune_[k] = -1;
-      nu_ = uend_ - nz_;
-      continue;
-    }
-    const double d = x_[piv];
-    a_[uend_] = d;
-    indr_[uend_] = piv;
-    ++uend_;
-    nu_ = uend_ - nz_;
-    umax_all = std::max(umax_all, std::fabs(d));
-    x_[piv] = 0.0;
-    const double rd = 1.0 / d;
-    bool dropped = false;
-    for (int p = top; p < m_; ++p) {
-      const int i = xi_[p];
-      if (pinv_[i] >= 0 || i == piv) continue;
-      const double l = x_[i] * rd;
-      x_[i] = 0.0;
-      if (std::fabs(l) <= drop) {
-        dropped = true;
-        continue;
-      }
-      --eta_end_;
-      a_[eta_end_] = l;
-      indc_[eta_end_] = i;  // 0-based until finish()
-      indr_[eta_end_] = piv + 1;
-    }
-    nl_ = scratch_ - eta_end_;
-    lbot_[k] = eta_end_;
-    lprune_[k] = -1;
-    pinv_[piv] = k;
-    prow_[k] = piv;
-    w_[j] = 1.0;
-    dmin_ = rank == 0 ? std::fabs(d) : std::min(dmin_, std::fabs(d));
-    ++rank;
-    // A column of L with a row dropped no longer holds the pattern that
-    // pruning relies on.
-    if (!dropped) prune(piv, top);
-    if (umax_all > kGrowth * amax0_) return kGrew;
+    const int inform = finalise(k, top, k, true);
+    if (inform != 0) return inform;
+    last_reach = m_ - top;
+    ++k;
   }
   ustart_[n_] = uend_;
-  finish(rank);
-  return rank < n_ ? 1 : 0;
+  finish(rank_);
+  return rank_ < n_ ? 1 : 0;
+}
+
+// Steps k0 .. k0 + kPanel - 1 together: one search for the reach of all
+// their columns, and each column of L met there applied to all of them at
+// once (x kept by row, the panel's values side by side), so the column is
+// read once per panel instead of once per step. Then each step in turn takes
+// the updates of the panel's earlier steps and is finalised. Worth it where
+// consecutive columns share their reach, as in the dense end of a
+// factorisation. False (nothing done) when the storage has no room for the
+// panel's values; else inform as finalise() gives it.
+bool LeftLooking::panel(int k0, int &inform) {
+  constexpr int G = kPanel;
+  // The union reach, as one search from all the columns' patterns.
+  int top = m_;
+  for (int g = 0; g < G; ++g) top = reach_from(iq_[k0 + g], k0, top);
+  const int R = m_ - top;
+  const long long block = static_cast<long long>(G) * R;
+  if (uend_ + 3 * block + 1 > eta_end_) {
+    for (int p = top; p < m_; ++p) flag_[xi_[p]] = -1;  // the single steps search again
+    return false;
+  }
+  panel_top_ = top;
+  // X(local row, g) at X[local * G + g], below the room the panel's L needs.
+  double *X = a_ + (eta_end_ - 2 * block);
+  int *local = ip_;  // ip is free until finish()
+  for (int p = top; p < m_; ++p) local[xi_[p]] = p - top;
+  std::fill(X, X + block, 0.0);
+  for (int g = 0; g < G; ++g) {
+    const int j = iq_[k0 + g];
+    for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) X[local[indc_[t]] * G + g] = a_[t];
+  }
+  for (int p = top; p < m_; ++p) {
+    const int i = xi_[p];
+    const int s = pinv_[i];
+    if (s < 0) continue;
+    const double *xs = X + (p - top) * G;
+    bool any = false;
+    for (int g = 0; g < G; ++g) any |= xs[g] != 0.0;
+    if (!any) continue;
+    double v[G];
+    for (int g = 0; g < G; ++g) v[g] = xs[g];
+    const int lo = lbot_[s];
+    panel_update(X, a_ + lo, indc_ + lo, ltop(s) - lo, local, v);
+  }
+  for (int g = 0; g < G; ++g) {
+    const int k = k0 + g;
+    for (int h = 0; h < g; ++h) {
+      const int s = k0 + h, pr = prow_[s];
+      if (pr < 0) continue;
+      const double xr = X[local[pr] * G + g];
+      if (xr == 0.0) continue;
+      for (int q = lbot_[s], hi = ltop(s); q < hi; ++q)
+        X[local[indc_[q]] * G + g] -= a_[q] * xr;
+    }
+    for (int p = top; p < m_; ++p) x_[xi_[p]] = X[(p - top) * G + g];
+    // A union reach is wider than the step's own pattern: no pruning here.
+    inform = finalise(k, top, k0, false);
+    if (inform != 0) return true;
+  }
+  return true;
+}
+
+// The step's column is in x on the rows xi[top, m) (flag = stamp): the
+// pivot is chosen, U's column and L's are stored and x is cleared. Returns
+// 0, 7 (no room), or kGrew.
+int LeftLooking::finalise(int k, int top, int stamp, bool may_prune) {
+  const int j = iq_[k];
+  const double ltol = tol_.ltol, drop = tol_.drop;
+  double amax = 0.0, ucol = 0.0;
+  int imax = -1, nfree = 0, npiv = 0;
+  for (int p = top; p < m_; ++p) {
+    const int i = xi_[p];
+    const double v = std::fabs(x_[i]);
+    if (pinv_[i] < 0) {
+      ++nfree;
+      if (v > amax) {
+        amax = v;
+        imax = i;
+      }
+    } else {
+      ++npiv;
+      ucol = std::max(ucol, v);
+    }
+  }
+  // Room for this step: U's column and L's beside the input.
+  const long long u_after = static_cast<long long>(nu_) + npiv + 1;
+  const long long l_after = static_cast<long long>(nl_) + nfree;
+  const long long peak = nz_ + u_after + l_after + 2LL * reserve_ + 2;
+  peak_ = std::max(peak_, peak);
+  if (peak > lena_) {
+    // Fill tends to grow towards the end: ask for the pace so far over the
+    // remaining steps, at least half as much again.
+    const double pace = static_cast<double>(n_) / (k + 1);
+    const double guess = static_cast<double>(nz_) + 2.0 * (u_after + l_after) * pace;
+    need(static_cast<long long>(std::min(2e9, std::max(guess, 1.5 * lena_))) + 2LL * reserve_ +
+         2);
+    for (int p = top; p < m_; ++p) x_[xi_[p]] = 0.0;
+    return 7;
+  }
+  const double umax = std::max(ucol, amax);
+  int piv = -1;
+  if (imax >= 0 && amax > drop && !negligible(tol_, amax, umax)) {
+    piv = imax;
+    const int pr = prefer_rows_ ? prefer_[k] : -1;
+    if (pr >= 0 && pr != imax && pinv_[pr] < 0 && flag_[pr] == stamp) {
+      const double v = std::fabs(x_[pr]);
+      if (v * ltol >= amax && !negligible(tol_, v, umax)) piv = pr;
+    }
+  }
+  // Column j of U: the pivoted rows, then the pivot.
+  ustart_[k] = uend_;
+  for (int p = top; p < m_; ++p) {
+    const int i = xi_[p];
+    if (pinv_[i] < 0) continue;
+    const double v = x_[i];
+    x_[i] = 0.0;
+    if (std::fabs(v) <= drop) continue;
+    a_[uend_] = v;
+    indr_[uend_] = i;
+    ++uend_;
+  }
+  umax_ = std::max(umax_, ucol);
+  if (piv < 0) {
+    // Dependent: what is left below the pivoted rows is dropped.
+    for (int p = top; p < m_; ++p) x_[xi_[p]] = 0.0;
+    w_[j] = -1.0;
+    prow_[k] = -1;
+    lbot_[k] = eta_end_;
+    lprune_[k] = -1;
+    nu_ = uend_ - nz_;
+    return 0;
+  }
+  const double d = x_[piv];
+  a_[uend_] = d;
+  indr_[uend_] = piv;
+  ++uend_;
+  nu_ = uend_ - nz_;
+  umax_ = std::max(umax_, std::fabs(d));
+  x_[piv] = 0.0;
+  const double rd = 1.0 / d;
+  bool dropped = false;
+  for (int p = top; p < m_; ++p) {
+    const int i = xi_[p];
+    if (pinv_[i] >= 0 || i == piv) continue;
+    const double l = x_[i] * rd;
+    x_[i] = 0.0;
+    if (std::fabs(l) <= drop) {
+      dropped = true;
+      continue;
+    }
+    --eta_end_;
+    a_[eta_end_] = l;
+    indc_[eta_end_] = i;  // 0-based until finish()
+    indr_[eta_end_] = piv + 1;
+  }
+  nl_ = scratch_ - eta_end_;
+  lbot_[k] = eta_end_;
+  lprune_[k] = -1;
+  pinv_[piv] = k;
+  prow_[k] = piv;
+  w_[j] = 1.0;
+  dmin_ = rank_ == 0 ? std::fabs(d) : std::min(dmin_, std::fabs(d));
+  ++rank_;
+  // A column of L with a row dropped no longer holds the pattern that
+  // pruning relies on.
+  if (may_prune && !dropped) prune(piv, top);
+  return umax_ > kGrowth * amax0_ ? kGrew : 0;
 }
 
 // Pivots first in ip and iq, the etas moved up to the reserve, U moved up
