@@ -267,13 +267,21 @@ TEST(LuFactor, SingularMatricesRevealTheirRank) {
     // The columns after the pivots are exactly the flagged ones.
     for (int k = 0; k < n; ++k) EXPECT_EQ(lu.w[lu.iq[k] - 1] > 0.0, k < rank) << k;
 
-    // A solve uses the nonsingular part and reports the unmet residual.
+    // A solve uses the nonsingular part and reports the unmet residual; it
+    // fails only when b is not in the range of B.
     const std::vector<double> b = lu_test::random_vector(m, 3);
     const std::vector<double> x = lu.solve(b);
+    Triplets with_b = c.t;
+    with_b.n = n + 1;
+    for (int i = 0; i < m; ++i) with_b.add(i + 1, n + 1, b[i]);
+    const bool consistent = Dense(with_b).rank(1e-9) == rank;
+    EXPECT_EQ(lu.inform, consistent ? 0 : 1);
     if (rank < m || rank < n) {
-      EXPECT_EQ(lu.inform, 1);
       EXPECT_GE(lu.pp(20), 0.0);
       for (int k = rank; k < n; ++k) EXPECT_EQ(x[lu.iq[k] - 1], 0.0);
+    }
+    if (consistent) {
+      EXPECT_LT(lu_test::relative_residual(Dense(c.t), x, b), 1e-12);
     }
     if (m != n) continue;
     // The pairing swaps unit columns in for the dependent ones.
@@ -298,20 +306,32 @@ TEST(LuFactor, SingularMatricesRevealTheirRank) {
 }
 
 // A consistent right-hand side of a rank-deficient square system is solved
-// exactly by the nonsingular part.
+// exactly by the nonsingular part, and the solve says so; one off the range
+// fails with its residual.
 TEST(LuFactor, SingularSolveOfConsistentSystem) {
   const Triplets t = singular_cases()[2].t;  // dependent triple
   const Dense B(t);
-  Lu lu(4, 4, 200);
-  ASSERT_EQ(lu.factor(t), 1);
-  const std::vector<double> b = B.times({1.0, -2.0, 0.5, 3.0});
-  const std::vector<double> x = lu.solve(b);
-  EXPECT_EQ(lu.inform, 1);
-  EXPECT_LT(lu.pp(20), 1e-12);
-  EXPECT_LT(lu_test::relative_residual(B, x, b), kTight);
-  const std::vector<double> y = lu.solve_transpose(B.times_transpose({1.0, 2.0, -1.0, 0.5}));
-  EXPECT_EQ(lu.inform, 1);
-  EXPECT_LT(lu.pp(20), 1e-12);
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    Lu lu(4, 4, 200);
+    lu.lp(6) = type;
+    ASSERT_EQ(lu.factor(t), 1);
+    const std::vector<double> b = B.times({1.0, -2.0, 0.5, 3.0});
+    const std::vector<double> x = lu.solve(b);
+    EXPECT_EQ(lu.inform, 0);
+    EXPECT_LT(lu.pp(20), 1e-12);
+    EXPECT_LT(lu_test::relative_residual(B, x, b), kTight);
+    const std::vector<double> c = B.times_transpose({1.0, 2.0, -1.0, 0.5});
+    const std::vector<double> y = lu.solve_transpose(c);
+    EXPECT_EQ(lu.inform, 0);
+    EXPECT_LT(lu.pp(20), 1e-12);
+    EXPECT_LT(lu_test::relative_residual_transpose(B, y, c), kTight);
+    std::vector<double> off = b;
+    off[0] += 1.0;
+    lu.solve(off);
+    EXPECT_EQ(lu.inform, 1);
+    EXPECT_GT(lu.pp(20), 1e-3);
+  }
 }
 
 TEST(LuFactor, IndexOutOfRange) {
@@ -465,7 +485,9 @@ TEST(LuFactor, StorageTooSmallThenRetry) {
     Lu tight(400, 400, minimum);
     tight.lp(6) = type;
     ASSERT_EQ(tight.factor(t), 0);
-    if (type == 1) EXPECT_GT(tight.lp(26), roomy.lp(26));
+    if (type == 1) {
+      EXPECT_GT(tight.lp(26), roomy.lp(26));
+    }
     EXPECT_EQ(tight.lp(23) + tight.lp(24), roomy.lp(23) + roomy.lp(24));
     const Dense B(t);
     const std::vector<double> b = lu_test::random_vector(400, 62);
