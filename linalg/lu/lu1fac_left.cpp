@@ -1,14 +1,14 @@
 // lu1fac's default path: a fill-reducing column order from the pattern, then
 // a left-looking numerical phase with threshold partial pivoting.
 //
-// Ordering. A square B first gets a maximum transversal (rows matched to
-// columns, so the matched entries form a zero-free diagonal C = B(:, match)),
-// then AMD on the pattern of C + C'. Each step k takes column match(p(k))
-// and prefers the row p(k) as its pivot, which keeps the fill that AMD
-// predicted. A rectangular B is ordered by COLAMD with no row preference.
-// Both orderings leave dense rows and columns (a covering column with an
-// entry in every row) out of the elimination graph and put them last, so
-// such a column costs one triangular solve and adds no fill elsewhere.
+// Ordering (order()). Column singletons first; then a maximum transversal
+// of the rest pairs rows with columns (each column offered its own row
+// first, so a basis keeps its diagonal) and AMD orders the pairs on the
+// pattern of C + C', C the matched part; each step prefers its matched row,
+// which keeps the fill that AMD predicted. Unmatched columns follow, and
+// dense columns (a covering column with an entry in every row) come last,
+// outside the matching and the ordering: such a column costs one
+// triangular solve and adds no fill elsewhere.
 //
 // Numerical phase (one column per step, Gilbert-Peierls): the reach of
 // the column's pattern through the columns of L so far (depth first, with
@@ -42,7 +42,6 @@
 extern "C" {
 #include <amd.h>
 #include <btf.h>
-#include <colamd.h>
 }
 
 #include "linalg/lu/lu_storage.hpp"
@@ -105,8 +104,6 @@ class LeftLooking {
  private:
   void load();
   bool order();
-  bool order_square(int n, int *Ap, int *Ai, int *work);
-  bool order_colamd(int m, int n, int *Ap, int *Ai, int *work);
   int numeric(bool prefer);
   int reach(int j, int k) { return reach_from(j, k, m_); }
   int reach_from(int j, int stamp, int top);
@@ -226,17 +223,27 @@ void LeftLooking::load() {
   nz_ = dest;
 }
 
-// Column singletons first: a column with one entry in the rows not yet
-// taken pivots there without fill, and taking its row may leave other
-// columns with one entry (found by counts in O(nz)). The rest B(R, C) is
-// ordered as a whole. Workspace: the free slots [nz, scratch) of indc and
-// indr and the argument arrays not in use before the numerical phase; iq
-// receives the column of each step and the reserve's indc its preferred
-// row (-1 none).
+// The order of the steps, in four groups:
+// 1. column singletons: a column with one entry in the rows not yet taken
+//    pivots there without fill, and taking its row may leave other columns
+//    with one entry (found by counts in O(nz));
+// 2. the matched part of the rest S = B(R, C), dense columns left out: a
+//    maximum transversal (each column's own row offered first, so a basis
+//    keeps its diagonal) pairs rows with columns, and AMD orders the pairs on
+//    the pattern of C + C', C = S(matched rows, matched columns), each step
+//    preferring its matched row;
+// 3. columns of S left unmatched (structurally dependent ones);
+// 4. dense columns (more than 10 sqrt(|C|) entries in R, such as a
+//    covering column), which then cost one triangular solve each and add no
+//    fill to the rest.
+// Workspace: the free slots [nz, scratch) of indc and indr and the argument
+// arrays not in use before the numerical phase; iq receives the column of
+// each step and the reserve's indc its preferred row (-1 none).
 bool LeftLooking::order() {
   const long long room = static_cast<long long>(scratch_) - nz_;
-  const long long side_c = static_cast<long long>(nz_) + 2LL * n_ + m_ + 1;
-  const long long side_r = static_cast<long long>(nz_) + 8LL * n_ + m_ + 1;
+  const long long side_c = std::max<long long>(static_cast<long long>(nz_) + 2LL * n_ + m_ + 1,
+                                               2LL * nz_ + (2LL * nz_) / 5 + n_ + 1);
+  const long long side_r = static_cast<long long>(nz_) + 9LL * n_ + 3LL * m_ + 1;
   int *prefer = indc_ + work_;
   if (room < side_c || room < side_r) {
     if (reserve_ <= kSmall) {
@@ -250,10 +257,10 @@ bool LeftLooking::order() {
     need(static_cast<long long>(nz_) + std::max(side_c, side_r) + 2LL * reserve_ + 2);
     return false;
   }
-  // Rows of the pattern: rowptr (m+1), column indices, queue and counts.
+  // 1. Rows of the pattern (rowptr, colidx), a queue and column counts.
   int *rowptr = indc_ + nz_, *colidx = rowptr + m_ + 1, *queue = colidx + nz_,
       *count = queue + n_;
-  int *rowmap = ipinv_, *colmap = iqinv_;  // -2 taken, else the index in B(R, C)
+  int *rowmap = ipinv_, *colmap = iqinv_;  // -2 taken, else the index in S
   for (int i = 0; i <= m_; ++i) rowptr[i] = 0;
   for (int t = 0; t < nz_; ++t) ++rowptr[indc_[t] + 1];
   for (int i = 0; i < m_; ++i) rowptr[i + 1] += rowptr[i];
@@ -283,8 +290,25 @@ bool LeftLooking::order() {
       if (colmap[c] != -2 && --count[c] == 1) queue[qn++] = c;
     }
   }
-  // B(R, C) by compressed columns on the indr side.
-  int *Ap = indr_ + nz_, *Ai = Ap + n_ + 1, *col_orig = Ai + nz_, *row_orig = col_orig + n_;
+  // Dense columns of the rest go last; count holds their entries in R.
+  int rest = 0;
+  for (int j = 0; j < n_; ++j) rest += colmap[j] != -2;
+  const double dense = std::max(16.0, 10.0 * std::sqrt(static_cast<double>(rest)));
+  int ndense = 0;
+  for (int j = 0; j < n_; ++j) {
+    w_[j] = 0.0;  // marks the dense columns until the numerical phase
+    if (colmap[j] != -2 && count[j] > dense) {
+      colmap[j] = -3;
+      w_[j] = -3.0;
+      ++ndense;
+    }
+  }
+
+  // 2. S = B(R, C) by compressed columns on the indr side, each column's own
+  // row first.
+  int *R = indr_ + nz_;
+  int *Ap = R, *Ai = Ap + n_ + 1, *col_orig = Ai + nz_, *row_orig = col_orig + n_;
+  int *match = row_orig + m_, *mwork = match + m_;  // mwork: 5n, then reused
   int ms = 0, ns = 0, sub = 0;
   for (int i = 0; i < m_; ++i)
     if (rowmap[i] != -2) {
@@ -292,131 +316,115 @@ bool LeftLooking::order() {
       row_orig[ms++] = i;
     }
   for (int j = 0; j < n_; ++j) {
-    if (colmap[j] == -2) continue;
+    if (colmap[j] < 0) continue;
+    colmap[j] = ns;
     col_orig[ns] = j;
     Ap[ns++] = sub;
-    for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t)
-      if (rowmap[indc_[t]] != -2) Ai[sub++] = rowmap[indc_[t]];
+    const int first = sub;
+    for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) {
+      const int i = indc_[t];
+      if (rowmap[i] == -2) continue;
+      Ai[sub] = rowmap[i];
+      if (i == j) std::swap(Ai[first], Ai[sub]);
+      ++sub;
+    }
   }
   Ap[ns] = sub;
-  if (ns == 0) return true;
-  int *work = row_orig + m_;  // 6n ints
-  const bool ok = ms == ns ? order_square(ns, Ap, Ai, work) : order_colamd(ms, ns, Ap, Ai, work);
-  if (!ok) return false;
-  // The order of B(R, C) is in Ap (columns) and work (preferred rows).
-  for (int k = 0; k < ns; ++k) {
-    iq_[steps + k] = col_orig[Ap[k]];
-    prefer[steps + k] = work[k] >= 0 ? row_orig[work[k]] : -1;
-  }
-  if (predicted_ > 0) predicted_ += nz_ - sub;
-  return true;
-}
-
-// Maximum transversal, then AMD on C + C' with C = S(:, match) for the
-// n x n matrix S (Ap, Ai). Returns the order of S's columns in Ap and the
-// preferred row of each step in work[0, n). AMD's list space is the free
-// side of indc.
-bool LeftLooking::order_square(int n, int *Ap, int *Ai, int *work) {
-  const long long nzs = Ap[n];
-  const long long iwlen = 2 * nzs + (2 * nzs) / 5 + n + 1;
-  if (static_cast<long long>(scratch_) - nz_ < iwlen) {
-    need(static_cast<long long>(nz_) + iwlen + 2LL * reserve_ + 2);
-    return false;
-  }
-  int *I = indc_ + nz_;
-  int *match = work, *mwork = work + n;  // 5n
-  double done = 0.0;
-  btf_maxtrans(n, n, Ap, Ai, 0.0, &done, match, mwork);
-  // node i = (row i, column col_of[i]); unmatched rows take unmatched
-  // columns in order, without a preference.
-  int *col_of = mwork, *node_of = mwork + n, *Degree = mwork + 2 * n, *W = mwork + 3 * n;
-  for (int j = 0; j < n; ++j) node_of[j] = -1;
-  for (int i = 0; i < n; ++i) {
-    col_of[i] = match[i];
-    if (match[i] >= 0) node_of[match[i]] = i;
-  }
-  for (int i = 0, j = 0; i < n; ++i) {
-    if (col_of[i] >= 0) continue;
-    while (node_of[j] >= 0) ++j;
-    col_of[i] = j;
-    node_of[j] = i;
-    match[i] = -1 - j;  // unmatched, kept apart
-  }
-  // Graph of C + C' without the diagonal, duplicates removed.
-  int *Len = lenr_, *Pe = locr_, *Nv = ip_, *Next = iploc_, *Last = iqloc_, *Head = ipinv_,
-      *Elen = iqinv_;
-  for (int v = 0; v < n; ++v) Len[v] = 0;
-  for (int j = 0; j < n; ++j) {
-    const int c = node_of[j];
-    for (int t = Ap[j]; t < Ap[j + 1]; ++t) {
-      const int r = Ai[t];
-      if (r == c) continue;
-      ++Len[r];
-      ++Len[c];
+  int nm = 0;
+  if (ns > 0 && ms > 0) {
+    double done = 0.0;
+    btf_maxtrans(ms, ns, Ap, Ai, 0.0, &done, match, mwork);
+    // Pairs (row, column) numbered as AMD's nodes.
+    int *node_of_row = mwork, *node_of_col = mwork + m_, *col_of_node = node_of_col + n_,
+        *Degree = col_of_node + n_, *W = Degree + n_;
+    for (int c = 0; c < ns; ++c) node_of_col[c] = -1;
+    for (int r = 0; r < ms; ++r) {
+      node_of_row[r] = -1;
+      if (match[r] < 0) continue;
+      node_of_row[r] = nm;
+      node_of_col[match[r]] = nm;
+      col_of_node[nm] = match[r];
+      row_orig[nm] = row_orig[r];  // nm <= r: entries still needed lie ahead
+      ++nm;
+    }
+    if (nm > 0) {
+      int *Len = lenr_, *Pe = locr_, *Nv = ip_, *Next = iploc_, *Last = iqloc_, *Head = ipinv_,
+          *Elen = iqinv_;  // rowmap and colmap are done with
+      int *I = indc_ + nz_;
+      const long long iwlen = 2LL * sub + (2LL * sub) / 5 + nm + 1;
+      for (int v = 0; v < nm; ++v) Len[v] = 0;
+      for (int c = 0; c < ns; ++c) {
+        const int v = node_of_col[c];
+        if (v < 0) continue;
+        for (int t = Ap[c]; t < Ap[c + 1]; ++t) {
+          const int u = node_of_row[Ai[t]];
+          if (u < 0 || u == v) continue;
+          ++Len[u];
+          ++Len[v];
+        }
+      }
+      long long pos = 0;
+      for (int v = 0; v < nm; ++v) {
+        Pe[v] = static_cast<int>(pos);
+        W[v] = static_cast<int>(pos);  // fill pointer
+        pos += Len[v];
+      }
+      for (int c = 0; c < ns; ++c) {
+        const int v = node_of_col[c];
+        if (v < 0) continue;
+        for (int t = Ap[c]; t < Ap[c + 1]; ++t) {
+          const int u = node_of_row[Ai[t]];
+          if (u < 0 || u == v) continue;
+          I[W[u]++] = v;
+          I[W[v]++] = u;
+        }
+      }
+      for (int v = 0; v < nm; ++v) Head[v] = -1;
+      int pfree = 0;
+      for (int v = 0; v < nm; ++v) {
+        const int st = Pe[v], e = st + Len[v];
+        Pe[v] = pfree;
+        for (int t = st; t < e; ++t) {
+          const int u = I[t];
+          if (Head[u] == v) continue;
+          Head[u] = v;
+          I[pfree++] = u;
+        }
+        Len[v] = pfree - Pe[v];
+      }
+      double control[AMD_CONTROL], info[AMD_INFO];
+      amd_defaults(control);
+      amd_2(nm, Pe, I, Len, static_cast<int>(iwlen), pfree, Nv, Next, Last, Head, Elen, Degree,
+            W, control, info);
+      for (int k = 0; k < nm; ++k) {
+        const int v = Last[k];
+        iq_[steps + k] = col_orig[col_of_node[v]];
+        prefer[steps + k] = row_orig[v];
+      }
+      // L and U of C + C' under that order, as a Cholesky factor would have
+      // them, and the entries outside C.
+      if (info[AMD_LNZ] >= 0)
+        predicted_ = 2LL * static_cast<long long>(info[AMD_LNZ]) + nm + (nz_ - sub);
+    }
+    steps += nm;
+    // 3. Columns of S without a match.
+    for (int c = 0; c < ns; ++c)
+      if (node_of_col[c] < 0) {
+        iq_[steps] = col_orig[c];
+        prefer[steps++] = -1;
+      }
+  } else {
+    for (int c = 0; c < ns; ++c) {
+      iq_[steps] = col_orig[c];
+      prefer[steps++] = -1;
     }
   }
-  long long pos = 0;
-  for (int v = 0; v < n; ++v) {
-    Pe[v] = static_cast<int>(pos);
-    W[v] = static_cast<int>(pos);  // fill pointer
-    pos += Len[v];
-  }
-  for (int j = 0; j < n; ++j) {
-    const int c = node_of[j];
-    for (int t = Ap[j]; t < Ap[j + 1]; ++t) {
-      const int r = Ai[t];
-      if (r == c) continue;
-      I[W[r]++] = c;
-      I[W[c]++] = r;
+  // 4. Dense columns.
+  for (int j = 0; j < n_ && ndense > 0; ++j)
+    if (w_[j] == -3.0) {
+      iq_[steps] = j;
+      prefer[steps++] = -1;
     }
-  }
-  for (int v = 0; v < n; ++v) Head[v] = -1;
-  int pfree = 0;
-  for (int v = 0; v < n; ++v) {
-    const int s = Pe[v], e = s + Len[v];
-    Pe[v] = pfree;
-    for (int t = s; t < e; ++t) {
-      const int u = I[t];
-      if (Head[u] == v) continue;
-      Head[u] = v;
-      I[pfree++] = u;
-    }
-    Len[v] = pfree - Pe[v];
-  }
-  double control[AMD_CONTROL], info[AMD_INFO];
-  amd_defaults(control);
-  amd_2(n, Pe, I, Len, static_cast<int>(iwlen), pfree, Nv, Next, Last, Head, Elen, Degree, W,
-        control, info);
-  // Last holds the order of the nodes; match is overwritten in step order.
-  for (int k = 0; k < n; ++k) {
-    const int v = Last[k];
-    Ap[k] = col_of[v];
-    Nv[k] = match[v] >= 0 ? v : -1;
-  }
-  for (int k = 0; k < n; ++k) work[k] = Nv[k];
-  // L and U of C + C' under that order, as a Cholesky factor would have them.
-  if (info[AMD_LNZ] >= 0) predicted_ = 2LL * static_cast<long long>(info[AMD_LNZ]) + n;
-  return true;
-}
-
-// COLAMD on the m x n matrix S (Ap, Ai); the order goes to Ap, and work
-// says that no row is preferred.
-bool LeftLooking::order_colamd(int m, int n, int *Ap, int *Ai, int *work) {
-  const int nzs = Ap[n];
-  const std::size_t alen = colamd_recommended(nzs, m, n);
-  const long long room = static_cast<long long>(scratch_) - nz_;
-  if (alen == 0 || static_cast<long long>(alen) > room) {
-    need(static_cast<long long>(nz_) + static_cast<long long>(alen) + 2LL * reserve_ + 2);
-    return false;
-  }
-  int *A = indc_ + nz_;
-  std::memcpy(A, Ai, sizeof(int) * nzs);
-  double knobs[COLAMD_KNOBS];
-  int stats[COLAMD_STATS];
-  colamd_set_defaults(knobs);
-  if (!colamd(m, n, static_cast<int>(alen), A, Ap, knobs, stats))
-    for (int j = 0; j < n; ++j) Ap[j] = j;  // cannot happen on a valid pattern
-  for (int k = 0; k < n; ++k) work[k] = -1;
   return true;
 }
 

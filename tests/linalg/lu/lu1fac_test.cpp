@@ -572,4 +572,105 @@ TEST(LuFactor, SolveDropsTinyValues) {
   EXPECT_EQ(x[1], 1.0);
 }
 
+// The default path on grids large enough for its ordering and its panels:
+// the factors solve both ways to full accuracy, with the fill of a
+// fill-reducing order (below the band's k^3).
+TEST(LuFactorGrid, SolvesAndFillsLikeAnOrdering) {
+  // The shifted grid's diagonal fails the threshold: its pivots leave the
+  // diagonal and the fill grows past the ordering's.
+  const struct {
+    const char *name;
+    int k;
+    double shift, skew, fill;  // fill bound in units of k^3
+  } cases[] = {{"laplacian 40", 40, 0.0, 0.0, 1.0}, {"unsymmetric 50", 50, 0.5, 0.6, 1.0},
+               {"shifted 30", 30, -3.9, 0.3, 4.0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Triplets t = lu_test::grid(c.k, c.shift, c.skew);
+    const Dense B(t);
+    Lu lu(t.m, t.n, lu_test::storage_for(t));
+    ASSERT_EQ(lu.factor_fitting(t), 0);
+    EXPECT_LT(lu.lp(23) + lu.lp(24), c.fill * c.k * c.k * c.k);
+    for (double l : lu.multipliers()) ASSERT_LE(std::fabs(l), lu.pp(1) * (1 + 1e-12));
+    const std::vector<double> b = lu_test::random_vector(t.m, 5);
+    EXPECT_LT(lu_test::relative_residual(B, lu.solve(b), b), kTight);
+    EXPECT_EQ(lu.inform, 0);
+    EXPECT_LT(lu_test::relative_residual_transpose(B, lu.solve_transpose(b), b), kTight);
+  }
+}
+
+// Dependent columns of a large grid basis, wherever they fall in the
+// order, and columns that are dependent up to a perturbation below the
+// singularity tolerance, are found; a perturbation well above it is not.
+TEST(LuFactorGrid, RevealsDependentColumns) {
+  const int k = 30, n = k * k;
+  const Triplets base = lu_test::grid(k, 0.1, 0.2);
+  const struct {
+    const char *name;
+    std::vector<int> copies;  // column copies[2i] := a mix of copies[2i+1] and the next
+    double perturbation;
+    int dependent;
+  } cases[] = {{"one in the middle", {450, 17}, 0.0, 1},
+               {"first and last", {1, 400, n, 700}, 0.0, 2},
+               {"three", {5, 6, 300, 301, 899, 2}, 0.0, 3},
+               {"below the tolerance", {123, 600}, 1e-14, 1},
+               {"above the tolerance", {123, 600}, 1e-6, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Triplets t = base;
+    for (size_t p = 0; p < c.copies.size(); p += 2) {
+      std::vector<double> mix = lu_test::column_of(t, c.copies[p + 1]);
+      const std::vector<double> other = lu_test::column_of(t, c.copies[p + 1] % n + 1);
+      for (int i = 0; i < n; ++i) mix[i] = 0.5 * mix[i] - 2.0 * other[i];
+      mix[(c.copies[p] * 37) % n] += c.perturbation;
+      t = lu_test::with_column(t, c.copies[p], mix);
+    }
+    Lu lu(n, n, 40 * lu_test::storage_for(t));
+    ASSERT_EQ(lu.factor_fitting(t), c.dependent > 0 ? 1 : 0);
+    EXPECT_EQ(lu.lp(11), c.dependent);
+    EXPECT_TRUE(lu_test::is_permutation(lu.ip));
+    EXPECT_TRUE(lu_test::is_permutation(lu.iq));
+    int flagged = 0;
+    for (int j = 0; j < n; ++j) flagged += lu.w[j] <= 0.0;
+    EXPECT_EQ(flagged, c.dependent);
+    for (int q = 0; q < n; ++q) EXPECT_EQ(lu.w[lu.iq[q] - 1] > 0.0, q < n - c.dependent);
+    for (size_t p = 0; p < c.copies.size() && c.dependent > 0; p += 2)
+      EXPECT_TRUE(lu.w[c.copies[p] - 1] <= 0.0 || lu.w[c.copies[p + 1] - 1] <= 0.0 ||
+                  lu.w[c.copies[p + 1] % n] <= 0.0);
+    // A consistent system is solved by the nonsingular part.
+    const Dense B(t);
+    const std::vector<double> b = B.times(lu_test::random_vector(n, 9));
+    const std::vector<double> x = lu.solve(b);
+    EXPECT_EQ(lu.inform, 0);
+    EXPECT_LT(lu_test::relative_residual(B, x, b), 1e-12);
+  }
+}
+
+// A covering column (an entry in every row, a third of them exact zeros)
+// beside a grid, as a pivotal method's basis holds it: it is pivoted last,
+// adds its own column to U and at most the row it pivots on to L, and the
+// exact zeros are not stored.
+TEST(LuFactorGrid, CoveringColumnIsPivotedLast) {
+  const int k = 40, n = k * k;
+  const Triplets t = lu_test::grid(k, 0.5, 0.3);
+  Lu plain(n, n, 40 * lu_test::storage_for(t));
+  ASSERT_EQ(plain.factor_fitting(t), 0);
+  const int fill = plain.lp(23) + plain.lp(24);
+  std::vector<double> cover(n);
+  for (int i = 0; i < n; ++i) cover[i] = i % 3 == 0 ? 0.0 : 0.5 + 0.5 * ((i * 7) % 11) / 11.0;
+  for (const int j : {1, n / 2, n}) {
+    SCOPED_TRACE(j);
+    Triplets tc = lu_test::with_column(t, j, cover);
+    for (int i = 0; i < n; i += 3) tc.add(i + 1, j, 0.0);  // stored zeros
+    Lu lu(n, n, 40 * lu_test::storage_for(tc));
+    ASSERT_EQ(lu.factor_fitting(tc), 0);
+    EXPECT_EQ(lu.iq[n - 1], j);
+    EXPECT_LE(lu.lp(23) + lu.lp(24), fill + 2 * n);
+    for (int q = 0; q < lu.lp(24); ++q) EXPECT_NE(lu.a[q], 0.0);
+    const Dense B(tc);
+    const std::vector<double> b = lu_test::random_vector(n, 21);
+    EXPECT_LT(lu_test::relative_residual(B, lu.solve(b), b), kTight);
+  }
+}
+
 }  // namespace
