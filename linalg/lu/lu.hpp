@@ -31,8 +31,9 @@
 // that suffices, luparm(23)/(24) entries of L and U, luparm(26) storage
 // compressions, parmlu(14) smallest |diagonal of U|, parmlu(20) residual of a
 // solve with singular factors. luparm(26) is 0 on the default path, which
-// compresses nothing. luparm(10) and (15)-(22), (25), (27) hold the
-// layer's own state and must be left alone between calls.
+// compresses nothing. luparm(10) and (15)-(22), (25), (27)-(30) hold the
+// layer's own state and must be left alone between calls; (28)-(30) let a
+// factorisation of the same pattern reuse the last one's order.
 //
 // inform: 0 ok; 1 singular (factorisation) or an unsatisfied solve; -1 / 1
 // the update made B singular / repaired a singularity; 2 update declined;

@@ -1072,9 +1072,13 @@ void lu1fac(const int *m, const int *n, const int *nelem, const int *lena, int *
   if (*m < 1 || *n < 1 || ne < 0 || *lena < 1) *inform = 3;
   for (int e = 0; e < ne && *inform == 0; ++e)
     if (indc[e] < 1 || indc[e] > *m || indr[e] < 1 || indr[e] > *n) *inform = 3;
+  // Only a successful factorisation on the default path leaves an order to
+  // reuse; anything else forgets it.
+  const bool order_kept = slot(luparm, lu::kOrderKept) == lu::kOrderValid;
+  slot(luparm, lu::kOrderKept) = 0;
   if (*inform == 0 && !markowitz) {
     *inform = lu::factor_left(*m, *n, ne, *lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr,
-                              locc, locr, iploc, iqloc, ipinv, iqinv, w, &ne);
+                              locc, locr, iploc, iqloc, ipinv, iqinv, w, order_kept, &ne);
     markowitz = *inform == lu::kTooMuchGrowth;
   }
   if (markowitz) {

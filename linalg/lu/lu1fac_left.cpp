@@ -98,12 +98,15 @@ class LeftLooking {
   // inform 0, 1 or 7; kGrew when U grew too much under both rules (the
   // input is then back in a/indc/indr as nz triplets, see compressed()).
   static constexpr int kGrew = -100;
+  bool order_kept = false;
   int run();
   int compressed() const { return nz_; }
 
  private:
   void load();
   bool order();
+  void pattern_hash();
+  bool reuse_order();
   int numeric(bool prefer);
   int reach(int j, int k) { return reach_from(j, k, m_); }
   int reach_from(int j, int stamp, int top);
@@ -132,6 +135,7 @@ class LeftLooking {
   long long predicted_ = 0;  // fill of L + U the ordering expects, 0 unknown
   long long want_ = 0;       // the storage that prediction asks for
   long long peak_ = 0;       // the storage the numerical phase used
+  int hash_low_ = 0, hash_high_ = 0;
 
   // Work arrays of the numerical phase (see run()).
   int *pinv_ = nullptr, *flag_ = nullptr, *stack_ = nullptr, *pstack_ = nullptr;
@@ -150,7 +154,10 @@ int LeftLooking::run() {
     return 7;
   }
   load();
-  if (!order()) {
+  pattern_hash();
+  const bool same = order_kept && slot(luparm_, kPatternLow) == hash_low_ &&
+                    slot(luparm_, kPatternHigh) == hash_high_;
+  if ((!same || !reuse_order()) && !order()) {
     slot(luparm_, kMinLength) = static_cast<int>(std::min<long long>(INT_MAX, minlen_));
     return 7;
   }
@@ -239,6 +246,52 @@ void LeftLooking::load() {
 // Workspace: the free slots [nz, scratch) of indc and indr and the argument
 // arrays not in use before the numerical phase; iq receives the column of
 // each step and the reserve's indc its preferred row (-1 none).
+// A hash of m, n and the pattern of the compressed columns.
+void LeftLooking::pattern_hash() {
+  unsigned long long h = 1469598103934665603ULL;
+  auto mix = [&h](unsigned long long v) {
+    h ^= v;
+    h *= 1099511628211ULL;
+  };
+  mix(static_cast<unsigned>(m_));
+  mix(static_cast<unsigned>(n_));
+  for (int j = 0; j < n_; ++j) {
+    mix(static_cast<unsigned>(lenc_[j]) + (1ULL << 32));
+    for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) mix(static_cast<unsigned>(indc_[t]));
+  }
+  hash_low_ = static_cast<int>(h & 0x7fffffffULL);
+  hash_high_ = static_cast<int>((h >> 32) & 0x7fffffffULL);
+}
+
+// The same pattern as last time: the pivots then found (iq, and ip for the
+// pivoted positions) are the order and the preferred rows. Any order is a
+// valid one; this one keeps the fill of the last factorisation while the
+// values allow the same pivots.
+// False (nothing changed) when ip and iq no longer hold permutations, as
+// after the caller reallocated them.
+bool LeftLooking::reuse_order() {
+  const int rank = std::min(std::max(slot(luparm_, kRank), 0), std::min(m_, n_));
+  int *seen_col = iqinv_, *seen_row = ipinv_;
+  for (int j = 0; j < n_; ++j) seen_col[j] = 0;
+  for (int i = 0; i < m_; ++i) seen_row[i] = 0;
+  for (int k = 0; k < n_; ++k) {
+    const int j = iq_[k] - 1;
+    if (j < 0 || j >= n_ || seen_col[j]) return false;
+    seen_col[j] = 1;
+  }
+  for (int k = 0; k < rank; ++k) {
+    const int i = ip_[k] - 1;
+    if (i < 0 || i >= m_ || seen_row[i]) return false;
+    seen_row[i] = 1;
+  }
+  int *prefer = indc_ + work_;
+  for (int k = 0; k < n_; ++k) {
+    iq_[k] -= 1;
+    prefer[k] = k < rank ? ip_[k] - 1 : -1;
+  }
+  return true;
+}
+
 bool LeftLooking::order() {
   const long long room = static_cast<long long>(scratch_) - nz_;
   const long long side_c = std::max<long long>(static_cast<long long>(nz_) + 2LL * n_ + m_ + 1,
@@ -544,6 +597,21 @@ int LeftLooking::numeric(bool prefer_rows) {
       }
     }
     const int j = iq_[k];
+    if (nl_ == 0) {
+      // While L is empty (column singletons come first) x is the column.
+      int top = m_;
+      for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) {
+        const int i = indc_[t];
+        x_[i] = a_[t];
+        flag_[i] = k;
+        xi_[--top] = i;
+      }
+      const int inform = finalise(k, top, k, false);
+      if (inform != 0) return inform;
+      last_reach = m_ - top;
+      ++k;
+      continue;
+    }
     const int top = reach(j, k);
     for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) x_[indc_[t]] = a_[t];
     for (int p = top; p < m_; ++p) {
@@ -843,6 +911,9 @@ void LeftLooking::finish(int rank) {
   slot(luparm_, kLenU) = nu_;
   slot(luparm_, kCompressions) = 0;
   slot(luparm_, kState) = kStateValid;
+  slot(luparm_, kPatternLow) = hash_low_;
+  slot(luparm_, kPatternHigh) = hash_high_;
+  slot(luparm_, kOrderKept) = kOrderValid;
   slot(parmlu_, kDiagMin) = rank > 0 ? dmin_ : 0.0;
   slot(parmlu_, kResidual) = 0.0;
 }
@@ -861,9 +932,10 @@ void LeftLooking::to_triplets() {
 int factor_left(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
                 int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc,
                 int *locr, int *iploc, int *iqloc, int *ipinv, int *iqinv, double *w,
-                int *kept) {
+                bool order_kept, int *kept) {
   LeftLooking f(m, n, nelem, lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr, locc, locr,
                 iploc, iqloc, ipinv, iqinv, w);
+  f.order_kept = order_kept;
   const int inform = f.run();
   *kept = f.compressed();
   return inform == LeftLooking::kGrew ? kTooMuchGrowth : inform;

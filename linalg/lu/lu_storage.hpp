@@ -43,6 +43,9 @@ enum LuparmSlot : int {
   kPatternEnd = 25,
   kCompressions = 26,
   kState = 27,
+  kPatternLow = 28,   // hash of the pattern the order in ip/iq was made for
+  kPatternHigh = 29,
+  kOrderKept = 30,    // kOrderValid while ip/iq hold that order
 };
 
 // parmlu entries.
@@ -59,6 +62,7 @@ enum ParmluSlot : int {
 };
 
 constexpr int kStateValid = 0x1f5a;  // luparm(kState) while the factors are usable
+constexpr int kOrderValid = 0x2e71;  // luparm(kOrderKept) while the order may be reused
 
 inline int &slot(int *luparm, LuparmSlot k) { return luparm[k - 1]; }
 inline double &slot(double *parmlu, ParmluSlot k) { return parmlu[k - 1]; }
@@ -120,11 +124,14 @@ struct UFile {
 // and complete: arguments as lu1fac's, already checked. Returns inform 0,
 // 1 or 7, or kTooMuchGrowth when U grew too much under threshold pivoting;
 // the input is then back in a/indc/indr as *kept triplets, duplicates
-// summed and small values dropped, for the Markowitz path.
+// summed and small values dropped, for the Markowitz path. With
+// order_kept, ip and iq still hold the pivots of the last factorisation of
+// this path, which are reused as the order when the pattern is the same.
 constexpr int kTooMuchGrowth = -100;
 int factor_left(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
                 int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc,
-                int *locr, int *iploc, int *iqloc, int *ipinv, int *iqinv, double *w, int *kept);
+                int *locr, int *iploc, int *iqloc, int *ipinv, int *iqinv, double *w,
+                bool order_kept, int *kept);
 
 }  // namespace lu
 }  // namespace zarn

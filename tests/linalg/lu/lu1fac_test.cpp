@@ -673,4 +673,50 @@ TEST(LuFactorGrid, CoveringColumnIsPivotedLast) {
   }
 }
 
+// A second factorisation of the same pattern takes the first one's pivots
+// as its order: the same fill, and correct factors whatever the new values
+// (or the arrays) hold; a new pattern is ordered afresh.
+TEST(LuFactorGrid, SamePatternReusesTheOrder) {
+  const int k = 30, n = k * k;
+  const Triplets t = lu_test::grid(k, 0.2, 0.4, 3);
+  Lu lu(n, n, 40 * lu_test::storage_for(t));
+  ASSERT_EQ(lu.factor(t), 0);
+  const int fill = lu.lp(23) + lu.lp(24);
+  auto check = [&](const Triplets &u) {
+    const Dense B(u);
+    const std::vector<double> b = lu_test::random_vector(n, 31);
+    EXPECT_LT(lu_test::relative_residual(B, lu.solve(b), b), kTight);
+  };
+  {
+    SCOPED_TRACE("new values");
+    Triplets u = t;
+    for (auto &v : u.val) v *= 1.5;
+    ASSERT_EQ(lu.factor(u), 0);
+    EXPECT_EQ(lu.lp(23) + lu.lp(24), fill);
+    check(u);
+  }
+  {
+    SCOPED_TRACE("values the old pivots cannot take");
+    Triplets u = t;
+    for (int e = 0; e < u.nnz(); ++e)
+      if (u.row[e] == u.col[e] && u.row[e] % 3 == 0) u.val[e] = 1e-9;
+    ASSERT_EQ(lu.factor(u), 0);
+    check(u);
+  }
+  {
+    SCOPED_TRACE("arrays overwritten");
+    std::fill(lu.iq.begin(), lu.iq.end(), 1);
+    ASSERT_EQ(lu.factor(t), 0);
+    check(t);
+  }
+  {
+    SCOPED_TRACE("a new pattern");
+    const Triplets u = lu_test::grid(k, 0.2, 0.4, 3);
+    Triplets v = lu_test::with_column(u, 7, lu_test::column_of(u, 8));
+    v.add(1, 7, 0.5);
+    ASSERT_EQ(lu.factor(v), 0);
+    check(v);
+  }
+}
+
 }  // namespace
