@@ -699,36 +699,55 @@ bool LeftLooking::panel(int k0, int &inform) {
 int LeftLooking::finalise(int k, int top, int stamp, bool may_prune) {
   const int j = iq_[k];
   const double ltol = tol_.ltol, drop = tol_.drop;
-  double amax = 0.0, ucol = 0.0;
-  int imax = -1, nfree = 0, npiv = 0;
-  for (int p = top; p < m_; ++p) {
-    const int i = xi_[p];
-    const double v = std::fabs(x_[i]);
-    if (pinv_[i] < 0) {
-      ++nfree;
-      if (v > amax) {
-        amax = v;
-        imax = i;
+  const int reach_len = m_ - top;
+  // Room for this step: U's column and L's beside the input, at most the
+  // reach each; counted exactly only when that bound does not fit.
+  {
+    const long long bound = static_cast<long long>(nz_) + nu_ + nl_ + 2LL * reach_len + 1 +
+                            2LL * reserve_ + 2;
+    if (bound > lena_) {
+      int npiv = 0;
+      for (int p = top; p < m_; ++p) npiv += pinv_[xi_[p]] >= 0;
+      const long long u_after = static_cast<long long>(nu_) + npiv + 1;
+      const long long l_after = static_cast<long long>(nl_) + (reach_len - npiv);
+      const long long peak = nz_ + u_after + l_after + 2LL * reserve_ + 2;
+      peak_ = std::max(peak_, peak);
+      if (peak > lena_) {
+        // Fill tends to grow towards the end: ask for the pace so far over
+        // the remaining steps, at least half as much again.
+        const double pace = static_cast<double>(n_) / (k + 1);
+        const double guess = static_cast<double>(nz_) + 2.0 * (u_after + l_after) * pace;
+        need(static_cast<long long>(std::min(2e9, std::max(guess, 1.5 * lena_))) +
+             2LL * reserve_ + 2);
+        for (int p = top; p < m_; ++p) x_[xi_[p]] = 0.0;
+        return 7;
       }
-    } else {
-      ++npiv;
-      ucol = std::max(ucol, v);
     }
   }
-  // Room for this step: U's column and L's beside the input.
-  const long long u_after = static_cast<long long>(nu_) + npiv + 1;
-  const long long l_after = static_cast<long long>(nl_) + nfree;
-  const long long peak = nz_ + u_after + l_after + 2LL * reserve_ + 2;
-  peak_ = std::max(peak_, peak);
-  if (peak > lena_) {
-    // Fill tends to grow towards the end: ask for the pace so far over the
-    // remaining steps, at least half as much again.
-    const double pace = static_cast<double>(n_) / (k + 1);
-    const double guess = static_cast<double>(nz_) + 2.0 * (u_after + l_after) * pace;
-    need(static_cast<long long>(std::min(2e9, std::max(guess, 1.5 * lena_))) + 2LL * reserve_ +
-         2);
-    for (int p = top; p < m_; ++p) x_[xi_[p]] = 0.0;
-    return 7;
+  // One pass: the pivoted rows go to U's column (cleared from x), the
+  // others are listed as candidates with the largest found.
+  int *cand = pstack_;  // free once the reach is known
+  int ncand = 0, imax = -1;
+  double amax = 0.0, ucol = 0.0;
+  ustart_[k] = uend_;
+  for (int p = top; p < m_; ++p) {
+    const int i = xi_[p];
+    const double v = x_[i];
+    const double mag = std::fabs(v);
+    if (pinv_[i] < 0) {
+      cand[ncand++] = i;
+      if (mag > amax) {
+        amax = mag;
+        imax = i;
+      }
+      continue;
+    }
+    x_[i] = 0.0;
+    ucol = std::max(ucol, mag);
+    if (mag <= drop) continue;
+    a_[uend_] = v;
+    indr_[uend_] = i;
+    ++uend_;
   }
   const double umax = std::max(ucol, amax);
   int piv = -1;
@@ -740,27 +759,16 @@ int LeftLooking::finalise(int k, int top, int stamp, bool may_prune) {
       if (v * ltol >= amax && !negligible(tol_, v, umax)) piv = pr;
     }
   }
-  // Column j of U: the pivoted rows, then the pivot.
-  ustart_[k] = uend_;
-  for (int p = top; p < m_; ++p) {
-    const int i = xi_[p];
-    if (pinv_[i] < 0) continue;
-    const double v = x_[i];
-    x_[i] = 0.0;
-    if (std::fabs(v) <= drop) continue;
-    a_[uend_] = v;
-    indr_[uend_] = i;
-    ++uend_;
-  }
   umax_ = std::max(umax_, ucol);
   if (piv < 0) {
     // Dependent: what is left below the pivoted rows is dropped.
-    for (int p = top; p < m_; ++p) x_[xi_[p]] = 0.0;
+    for (int c = 0; c < ncand; ++c) x_[cand[c]] = 0.0;
     w_[j] = -1.0;
     prow_[k] = -1;
     lbot_[k] = eta_end_;
     lprune_[k] = -1;
     nu_ = uend_ - nz_;
+    peak_ = std::max<long long>(peak_, nz_ + nu_ + nl_ + 2LL * reserve_ + 2);
     return 0;
   }
   const double d = x_[piv];
@@ -772,9 +780,9 @@ int LeftLooking::finalise(int k, int top, int stamp, bool may_prune) {
   x_[piv] = 0.0;
   const double rd = 1.0 / d;
   bool dropped = false;
-  for (int p = top; p < m_; ++p) {
-    const int i = xi_[p];
-    if (pinv_[i] >= 0 || i == piv) continue;
+  for (int c = 0; c < ncand; ++c) {
+    const int i = cand[c];
+    if (i == piv) continue;
     const double l = x_[i] * rd;
     x_[i] = 0.0;
     if (std::fabs(l) <= drop) {
@@ -787,6 +795,7 @@ int LeftLooking::finalise(int k, int top, int stamp, bool may_prune) {
     indr_[eta_end_] = piv + 1;
   }
   nl_ = scratch_ - eta_end_;
+  peak_ = std::max<long long>(peak_, nz_ + nu_ + nl_ + 2LL * reserve_ + 2);
   lbot_[k] = eta_end_;
   lprune_[k] = -1;
   pinv_[piv] = k;
