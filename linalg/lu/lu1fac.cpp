@@ -306,29 +306,8 @@ int Factorizer::run() {
 // Sorts the triplets by row in place, sums duplicates, drops small entries
 // and builds the column patterns. Returns the number of entries kept.
 int Factorizer::load() {
-  for (int i = 0; i < m_; ++i) lenr_[i] = 0;
-  for (int e = 0; e < nelem_; ++e) ++lenr_[indc_[e] - 1];
-  for (int i = 0, pos = 0; i < m_; ++i) {
-    locr_[i] = pos + 1;
-    ipinv_[i] = pos;  // next slot to fill in row i
-    pos += lenr_[i];
-  }
-  // Each swap puts one triplet in its row for good: O(nelem).
-  for (int i = 0; i < m_; ++i) {
-    const int end = locr_[i] - 1 + lenr_[i];
-    while (ipinv_[i] < end) {
-      const int t = ipinv_[i];
-      const int r = indc_[t] - 1;
-      if (r == i) {
-        ++ipinv_[i];
-        continue;
-      }
-      const int u = ipinv_[r]++;
-      std::swap(a_[t], a_[u]);
-      std::swap(indc_[t], indc_[u]);
-      std::swap(indr_[t], indr_[u]);
-    }
-  }
+  lu::group_triplets(m_, nelem_, a_, indc_, indr_, locr_, lenr_, ipinv_);
+  for (int i = 0; i < m_; ++i) ++locr_[i];
   // Duplicates: iqinv(j) remembers the slot of column j in the current row;
   // slots only grow, so an older row's mark is below the row's start.
   for (int j = 0; j < n_; ++j) iqinv_[j] = -1;

@@ -175,29 +175,7 @@ int LeftLooking::run() {
 // at or below the drop tolerance left out. Rows are 0-based in indc; column
 // j is at locc(j) (0-based) with lenc(j) entries.
 void LeftLooking::load() {
-  int *next = iqinv_;
-  for (int j = 0; j < n_; ++j) lenc_[j] = 0;
-  for (int e = 0; e < nelem_; ++e) ++lenc_[indr_[e] - 1];
-  for (int j = 0, pos = 0; j < n_; ++j) {
-    locc_[j] = pos;
-    next[j] = pos;
-    pos += lenc_[j];
-  }
-  for (int j = 0; j < n_; ++j) {
-    const int end = locc_[j] + lenc_[j];
-    while (next[j] < end) {
-      const int t = next[j];
-      const int c = indr_[t] - 1;
-      if (c == j) {
-        ++next[j];
-        continue;
-      }
-      const int u = next[c]++;
-      std::swap(a_[t], a_[u]);
-      std::swap(indc_[t], indc_[u]);
-      std::swap(indr_[t], indr_[u]);
-    }
-  }
+  group_triplets(n_, nelem_, a_, indr_, indc_, locc_, lenc_, iqinv_);
   int *mark = ipinv_, *at = lenr_;  // the last column of row i and its slot there
   for (int i = 0; i < m_; ++i) mark[i] = -1;
   int dest = 0;
@@ -405,33 +383,32 @@ bool LeftLooking::order() {
           *Elen = iqinv_;  // rowmap and colmap are done with
       int *I = indc_ + nz_;
       const long long iwlen = 2LL * sub + (2LL * sub) / 5 + nm + 1;
-      for (int v = 0; v < nm; ++v) Len[v] = 0;
-      for (int c = 0; c < ns; ++c) {
-        const int v = node_of_col[c];
-        if (v < 0) continue;
-        for (int t = Ap[c]; t < Ap[c + 1]; ++t) {
-          const int u = node_of_row[Ai[t]];
-          if (u < 0 || u == v) continue;
-          ++Len[u];
-          ++Len[v];
+      // Each entry of C off the diagonal, as an edge (u, v) of its graph.
+      auto for_each_edge = [&](auto &&f) {
+        for (int c = 0; c < ns; ++c) {
+          const int v = node_of_col[c];
+          if (v < 0) continue;
+          for (int t = Ap[c]; t < Ap[c + 1]; ++t) {
+            const int u = node_of_row[Ai[t]];
+            if (u >= 0 && u != v) f(u, v);
+          }
         }
-      }
+      };
+      for (int v = 0; v < nm; ++v) Len[v] = 0;
+      for_each_edge([&](int u, int v) {
+        ++Len[u];
+        ++Len[v];
+      });
       long long pos = 0;
       for (int v = 0; v < nm; ++v) {
         Pe[v] = static_cast<int>(pos);
         W[v] = static_cast<int>(pos);  // fill pointer
         pos += Len[v];
       }
-      for (int c = 0; c < ns; ++c) {
-        const int v = node_of_col[c];
-        if (v < 0) continue;
-        for (int t = Ap[c]; t < Ap[c + 1]; ++t) {
-          const int u = node_of_row[Ai[t]];
-          if (u < 0 || u == v) continue;
-          I[W[u]++] = v;
-          I[W[v]++] = u;
-        }
-      }
+      for_each_edge([&](int u, int v) {
+        I[W[u]++] = v;
+        I[W[v]++] = u;
+      });
       for (int v = 0; v < nm; ++v) Head[v] = -1;
       int pfree = 0;
       for (int v = 0; v < nm; ++v) {

@@ -1,6 +1,7 @@
 // Storage management of the U file: compression, pattern rebuild and growth
 // of rows and patterns, for lu8rpc and the end of lu1fac.
 #include <cstring>
+#include <utility>
 
 #include "linalg/lu/lu_storage.hpp"
 
@@ -24,6 +25,31 @@ Tolerances::Tolerances(const double *parmlu) {
   relsing = parmlu[kRelSing - 1] > 0.0 ? parmlu[kRelSing - 1] : 0.0;
   dens1 = parmlu[kDens1 - 1] > 0.0 ? parmlu[kDens1 - 1] : 0.3;
   dens2 = parmlu[kDens2 - 1] > 0.0 ? parmlu[kDens2 - 1] : 0.5;
+}
+
+void group_triplets(int groups, int nelem, double *a, int *key, int *other, int *start, int *len,
+                    int *next) {
+  for (int g = 0; g < groups; ++g) len[g] = 0;
+  for (int e = 0; e < nelem; ++e) ++len[key[e] - 1];
+  for (int g = 0, pos = 0; g < groups; ++g) {
+    start[g] = next[g] = pos;
+    pos += len[g];
+  }
+  for (int g = 0; g < groups; ++g) {
+    const int end = start[g] + len[g];
+    while (next[g] < end) {
+      const int t = next[g];
+      const int h = key[t] - 1;
+      if (h == g) {
+        ++next[g];
+        continue;
+      }
+      const int u = next[h]++;
+      std::swap(a[t], a[u]);
+      std::swap(key[t], key[u]);
+      std::swap(other[t], other[u]);
+    }
+  }
 }
 
 int UFile::free_slots() const { return eta_end - (lrow > lcol ? lrow : lcol); }

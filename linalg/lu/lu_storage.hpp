@@ -120,6 +120,13 @@ struct UFile {
   bool pattern_space(int len);
 };
 
+// Sorts the triplets (a, key, other) in place by key (1-based, 1..groups)
+// in O(nelem): each swap puts one triplet in its group for good. start(g)
+// receives the 0-based first slot of group g, len(g) its count; next is
+// scratch of `groups` entries.
+void group_triplets(int groups, int nelem, double *a, int *key, int *other, int *start, int *len,
+                    int *next);
+
 // lu1fac's default path (lu1fac_left.cpp), for pivot types other than rook
 // and complete: arguments as lu1fac's, already checked. Returns inform 0,
 // 1 or 7, or kTooMuchGrowth when U grew too much under threshold pivoting;
