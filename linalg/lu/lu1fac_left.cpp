@@ -21,14 +21,22 @@
 // dependent: its candidates are dropped and it gets no pivot. Values at or
 // below parmlu(3) are never stored.
 //
+// Where the reach of a step is wide (the dense end of a factorisation),
+// eight steps go together (panel()): one search for their joint reach, and
+// each column of L met there applied to all eight at once.
+//
+// A factorisation of the same pattern as the last one on this path takes
+// that one's pivots as its order (reuse_order()), skipping the ordering.
+//
 // Storage inside a/indc/indr: the input triplets become compressed columns
 // at [0, nz); U grows by columns from nz up (a = value, indr = row), L's
 // columns are written as etas straight into their final place, down from
-// the scratch block; at the end U moves down to [0, nu) and is permuted in
-// place into rows, its column patterns rebuilt in indc. The scratch block
-// (max(m, n) + 1 slots below the reserve) and the reserve hold the work
-// vectors; the ordering's workspace is the free space before the numerical
-// phase starts. Nothing is allocated.
+// the scratch block; at the end U is turned into rows at [0, nu) (copied
+// from beside the etas when there is room, else permuted in place) with
+// its column patterns in indc. The scratch block (max(m, n) + 1 slots below
+// the reserve) and the reserve hold the work vectors; the ordering's
+// workspace is the free space before the numerical phase starts. Nothing
+// is allocated.
 //
 // Threshold partial pivoting bounds L, not U. When U's largest entry grows
 // past kGrowth times the input's, the factorisation is repeated without the
@@ -70,9 +78,9 @@ inline void column_update(double *__restrict x, const double *__restrict l,
 
 // X(rows(q), :) -= l(q) * v for the panel's kPanel values side by side;
 // built for AVX2 too, taken where the processor has it.
-__attribute__((target_clones("avx2", "default"))) void panel_update(double *__restrict X, const double *__restrict l,
-                         const int *__restrict rows, int len, const int *__restrict local,
-                         const double *__restrict v) {
+__attribute__((target_clones("avx2", "default"))) void panel_update(
+    double *__restrict X, const double *__restrict l, const int *__restrict rows, int len,
+    const int *__restrict local, const double *__restrict v) {
   double w[kPanel];
   for (int g = 0; g < kPanel; ++g) w[g] = v[g];
   for (int q = 0; q < len; ++q) {
