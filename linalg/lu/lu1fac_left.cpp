@@ -29,14 +29,14 @@
 // that one's pivots as its order (reuse_order()), skipping the ordering.
 //
 // Storage inside a/indc/indr: the input triplets become compressed columns
-// at [0, nz); U grows by columns from nz up (a = value, indr = row), L's
-// columns are written as etas straight into their final place, down from
-// the scratch block; at the end U is turned into rows at [0, nu) (copied
-// from beside the etas when there is room, else permuted in place) with
-// its column patterns in indc. The scratch block (max(m, n) + 1 slots below
-// the reserve) and the reserve hold the work vectors; the ordering's
-// workspace is the free space before the numerical phase starts. Nothing
-// is allocated.
+// at [0, nz), followed by a scratch block of max(m, n) + 1 slots; U grows
+// by columns after that (a = value, indr = row), and L's columns are written
+// as etas straight into their final place, down from the reserve. At the
+// end U is turned into rows at [0, nu) (copied where it lies clear of them
+// or can be moved up beside the etas, else permuted in place) with its
+// column patterns in indc. The scratch block and the reserve hold the work
+// vectors; the ordering's workspace is the free space before the numerical
+// phase starts. Nothing is allocated.
 //
 // Threshold partial pivoting bounds L, not U. When U's largest entry grows
 // past kGrowth times the input's, the factorisation is repeated without the
@@ -100,7 +100,7 @@ class LeftLooking {
         locr_(locr), iploc_(iploc), iqloc_(iqloc), ipinv_(ipinv), iqinv_(iqinv), w_(w) {
     reserve_ = std::max(m, n);
     work_ = lena - reserve_;
-    scratch_ = work_ - reserve_ - 1;
+    scratch_ = 0;  // set once the input is loaded
   }
 
   // inform 0, 1 or 7; kGrew when U grew too much under both rules (the
@@ -125,7 +125,7 @@ class LeftLooking {
   void to_triplets();
   void need(long long slots) { minlen_ = std::max(minlen_, slots); }
 
-  int ltop(int k) const { return k == 0 ? scratch_ : lbot_[k - 1]; }
+  int ltop(int k) const { return k == 0 ? work_ : lbot_[k - 1]; }
 
   const int m_, n_, nelem_, lena_;
   int *luparm_;
@@ -156,7 +156,7 @@ class LeftLooking {
 };
 
 int LeftLooking::run() {
-  if (scratch_ < nelem_) {
+  if (static_cast<long long>(work_) - reserve_ - 1 < nelem_) {
     need(static_cast<long long>(nelem_) + 2LL * reserve_ + 2);
     slot(luparm_, kMinLength) = static_cast<int>(std::min<long long>(INT_MAX, minlen_));
     return 7;
@@ -214,6 +214,7 @@ void LeftLooking::load() {
     lenc_[j] = keep - start;
   }
   nz_ = dest;
+  scratch_ = nz_;  // the numerical phase's scratch block follows the input
 }
 
 // The order of the steps, in four groups:
@@ -279,7 +280,7 @@ bool LeftLooking::reuse_order() {
 }
 
 bool LeftLooking::order() {
-  const long long room = static_cast<long long>(scratch_) - nz_;
+  const long long room = static_cast<long long>(work_) - nz_;
   const long long side_c = std::max<long long>(static_cast<long long>(nz_) + 2LL * n_ + m_ + 1,
                                                2LL * nz_ + (2LL * nz_) / 5 + n_ + 1);
   const long long side_r = static_cast<long long>(nz_) + 9LL * n_ + 3LL * m_ + 1;
@@ -554,8 +555,8 @@ int LeftLooking::numeric(bool prefer_rows) {
     flag_[i] = -1;
     x_[i] = 0.0;
   }
-  eta_end_ = scratch_;
-  uend_ = nz_;
+  eta_end_ = work_;
+  uend_ = scratch_ + reserve_ + 1;
   nl_ = nu_ = 0;
   dmin_ = 0.0;
   umax_ = 0.0;
@@ -752,7 +753,7 @@ int LeftLooking::finalise(int k, int top, int stamp, bool may_prune) {
     prow_[k] = -1;
     lbot_[k] = eta_end_;
     lprune_[k] = -1;
-    nu_ = uend_ - nz_;
+    nu_ = uend_ - (scratch_ + reserve_ + 1);
     peak_ = std::max<long long>(peak_, nz_ + nu_ + nl_ + 2LL * reserve_ + 2);
     return 0;
   }
@@ -760,7 +761,7 @@ int LeftLooking::finalise(int k, int top, int stamp, bool may_prune) {
   a_[uend_] = d;
   indr_[uend_] = piv;
   ++uend_;
-  nu_ = uend_ - nz_;
+  nu_ = uend_ - (scratch_ + reserve_ + 1);
   umax_ = std::max(umax_, std::fabs(d));
   x_[piv] = 0.0;
   const double rd = 1.0 / d;
@@ -779,7 +780,7 @@ int LeftLooking::finalise(int k, int top, int stamp, bool may_prune) {
     indc_[eta_end_] = i;  // 0-based until finish()
     indr_[eta_end_] = piv + 1;
   }
-  nl_ = scratch_ - eta_end_;
+  nl_ = work_ - eta_end_;
   peak_ = std::max<long long>(peak_, nz_ + nu_ + nl_ + 2LL * reserve_ + 2);
   lbot_[k] = eta_end_;
   lprune_[k] = -1;
@@ -814,14 +815,11 @@ void LeftLooking::finish(int rank) {
   for (int i = 0, f = rank; i < m_; ++i)
     if (pinv_[i] < 0) ip_[f++] = i + 1;
 
-  for (int e = eta_end_; e < scratch_; ++e) ++indc_[e];
-  const int shift = reserve_ + 1;
-  std::memmove(a_ + eta_end_ + shift, a_ + eta_end_, sizeof(double) * nl_);
-  std::memmove(indc_ + eta_end_ + shift, indc_ + eta_end_, sizeof(int) * nl_);
-  std::memmove(indr_ + eta_end_ + shift, indr_ + eta_end_, sizeof(int) * nl_);
-  const int eta_end = eta_end_ + shift;
+  for (int e = eta_end_; e < work_; ++e) ++indc_[e];
+  const int eta_end = eta_end_;
+  const int ubase = scratch_ + reserve_ + 1;  // U by columns starts here
   for (int i = 0; i < m_; ++i) lenr_[i] = 0;
-  for (int t = nz_; t < nz_ + nu_; ++t) ++lenr_[indr_[t]];
+  for (int t = ubase; t < ubase + nu_; ++t) ++lenr_[indr_[t]];
   int *fill = ipinv_;
   for (int p = 0, start = 0; p < rank; ++p) {
     const int i = ip_[p] - 1;
@@ -834,15 +832,18 @@ void LeftLooking::finish(int rank) {
     lenr_[ip_[p] - 1] = 0;
   }
   // U by columns in step order (a = value, indr = row) into rows at
-  // [0, nu). With room for a second copy, U moves up beside the etas and is
-  // copied into place (independent writes, which the memory overlaps);
-  // else it moves down to [0, nu) and each entry is swapped into its place.
-  const int src = eta_end - nu_;
+  // [0, nu). Where U lies clear of [0, nu), or can be moved up beside the
+  // etas, it is copied into place (independent writes, which the memory
+  // overlaps); else it moves down to [0, nu) and each entry is swapped into
+  // its place.
+  const int src = ubase >= nu_ ? ubase : eta_end - nu_;
   const bool copy = src >= nu_;
   if (copy) {
     // The column patterns are the rows of U by columns, in step order.
-    std::memmove(a_ + src, a_ + nz_, sizeof(double) * nu_);
-    std::memmove(indr_ + src, indr_ + nz_, sizeof(int) * nu_);
+    if (src != ubase) {
+      std::memmove(a_ + src, a_ + ubase, sizeof(double) * nu_);
+      std::memmove(indr_ + src, indr_ + ubase, sizeof(int) * nu_);
+    }
     for (int k = 0, t = src; k < n_; ++k) {
       const int j = col_of_step[k];
       const int e = t + lenc_[j], pivot = w_[j] > 0.0 ? e - 1 : -1;
@@ -856,8 +857,8 @@ void LeftLooking::finish(int rank) {
       }
     }
   } else {
-    std::memmove(a_, a_ + nz_, sizeof(double) * nu_);
-    std::memmove(indr_, indr_ + nz_, sizeof(int) * nu_);
+    std::memmove(a_, a_ + ubase, sizeof(double) * nu_);
+    std::memmove(indr_, indr_ + ubase, sizeof(int) * nu_);
     int *dest = indc_;
     for (int k = 0, t = 0; k < n_; ++k) {
       const int j = col_of_step[k];
