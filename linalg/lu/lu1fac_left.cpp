@@ -2,9 +2,11 @@
 // a left-looking numerical phase with threshold partial pivoting.
 //
 // Ordering (order()). Column singletons first; then a maximum transversal
-// of the rest pairs rows with columns (each column offered its own row
-// first, so a basis keeps its diagonal) and AMD orders the pairs on the
-// pattern of C + C', C the matched part; each step prefers its matched row,
+// of the rest pairs rows with columns (each column offered the row of its
+// largest entry first, so a basis whose columns stand in any order, as the
+// pivotal method's do, still pairs each with its dominant row) and AMD
+// orders the pairs on the pattern of C + C', C the matched part; each step
+// prefers its matched row,
 // which keeps the fill that AMD predicted. Unmatched columns follow, and
 // dense columns (a covering column with an entry in every row) come last,
 // outside the matching and the ordering: such a column costs one
@@ -222,10 +224,10 @@ void LeftLooking::load() {
 //    pivots there without fill, and taking its row may leave other columns
 //    with one entry (found by counts in O(nz));
 // 2. the matched part of the rest S = B(R, C), dense columns left out: a
-//    maximum transversal (each column's own row offered first, so a basis
-//    keeps its diagonal) pairs rows with columns, and AMD orders the pairs on
-//    the pattern of C + C', C = S(matched rows, matched columns), each step
-//    preferring its matched row;
+//    maximum transversal (each column's largest entry offered first) pairs
+//    rows with columns, and AMD orders the pairs on the pattern of C + C',
+//    C = S(matched rows, matched columns), each step preferring its matched
+//    row;
 // 3. columns of S left unmatched (structurally dependent ones);
 // 4. dense columns (more than 10 sqrt(|C|) entries in R, such as a
 //    covering column), which then cost one triangular solve each and add no
@@ -344,8 +346,8 @@ bool LeftLooking::order() {
     }
   }
 
-  // 2. S = B(R, C) by compressed columns on the indr side, each column's own
-  // row first.
+  // 2. S = B(R, C) by compressed columns on the indr side, each column's
+  // largest entry first.
   int *R = indr_ + nz_;
   int *Ap = R, *Ai = Ap + n_ + 1, *col_orig = Ai + nz_, *row_orig = col_orig + n_;
   int *match = row_orig + m_, *mwork = match + m_;  // mwork: 5n, then reused
@@ -361,11 +363,15 @@ bool LeftLooking::order() {
     col_orig[ns] = j;
     Ap[ns++] = sub;
     const int first = sub;
+    double largest = -1.0;
     for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) {
       const int i = indc_[t];
       if (rowmap[i] == -2) continue;
       Ai[sub] = rowmap[i];
-      if (i == j) std::swap(Ai[first], Ai[sub]);
+      if (std::fabs(a_[t]) > largest) {
+        largest = std::fabs(a_[t]);
+        std::swap(Ai[first], Ai[sub]);
+      }
       ++sub;
     }
   }

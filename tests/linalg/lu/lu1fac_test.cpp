@@ -719,4 +719,30 @@ TEST(LuFactorGrid, SamePatternReusesTheOrder) {
   }
 }
 
+// A pivotal method keeps its basis columns in the order they entered, not
+// by variable: the same basis with its columns shuffled factors with the
+// same fill (each column is paired with its dominant row, not its position).
+TEST(LuFactorGrid, ShuffledColumnsKeepTheFill) {
+  const int k = 40, n = k * k;
+  const Triplets grid = lu_test::grid(k, 0.2, 0.3, 8);
+  Triplets t;  // z columns for the first half of the grid, slacks after
+  t.m = t.n = n;
+  for (int e = 0; e < grid.nnz(); ++e)
+    if (grid.col[e] <= n / 2) t.add(grid.row[e], grid.col[e], grid.val[e]);
+  for (int j = n / 2 + 1; j <= n; ++j) t.add(j, j, -1.0);
+  std::vector<int> perm(n);
+  std::iota(perm.begin(), perm.end(), 1);
+  std::shuffle(perm.begin(), perm.end(), std::mt19937(9));
+  Triplets shuffled = t;
+  for (int &c : shuffled.col) c = perm[c - 1];
+  Lu a(n, n, 40 * lu_test::storage_for(t)), b(n, n, 40 * lu_test::storage_for(t));
+  ASSERT_EQ(a.factor(t), 0);
+  ASSERT_EQ(b.factor(shuffled), 0);
+  const int fill = a.lp(23) + a.lp(24), again = b.lp(23) + b.lp(24);
+  EXPECT_LT(again, 1.1 * fill);
+  const Dense B(shuffled);
+  const std::vector<double> rhs = lu_test::random_vector(n, 4);
+  EXPECT_LT(lu_test::relative_residual(B, b.solve(rhs), rhs), kTight);
+}
+
 }  // namespace
