@@ -67,14 +67,13 @@ struct Best {
   int r = -1, c = -1;
 };
 
-class Factorizer {
+class Factorizer : private lu::FactorArgs {
  public:
   Factorizer(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a, int *indc,
              int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc, int *locr, int *iploc,
              int *iqloc, int *ipinv, int *iqinv, double *w)
-      : m_(m), n_(n), nelem_(nelem), lena_(lena), luparm_(luparm), parmlu_(parmlu), tol_(parmlu),
-        a_(a), indc_(indc), indr_(indr), ip_(ip), iq_(iq), lenc_(lenc), lenr_(lenr), locc_(locc),
-        locr_(locr), iploc_(iploc), iqloc_(iqloc), ipinv_(ipinv), iqinv_(iqinv), w_(w) {
+      : FactorArgs(m, n, nelem, lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr, locc, locr,
+                   iploc, iqloc, ipinv, iqinv, w) {
     const int maxcol = luparm[lu::kMaxcol - 1];
     maxcol_ = maxcol > 0 ? maxcol : 5;
     const int type = luparm[lu::kPivotType - 1];
@@ -206,15 +205,6 @@ class Factorizer {
   void col_recount(int j, int before, int after) {
     col_move(j, std::max(before, 1), std::max(after, 1));
   }
-
-  const int m_, n_, nelem_, lena_;
-  int *luparm_;
-  double *parmlu_;
-  const Tolerances tol_;
-  double *a_;
-  int *indc_, *indr_, *ip_, *iq_, *lenc_, *lenr_, *locc_, *locr_, *iploc_, *iqloc_, *ipinv_,
-      *iqinv_;
-  double *w_;
 
   int maxcol_ = 5;
   bool rook_ = false, complete_ = false;
@@ -1016,25 +1006,8 @@ void Factorizer::finish() {
 
   // What the run needed at its fullest: live entries, the reserve and the
   // largest move; never more than it was given.
-  const long long minlen =
-      std::max<long long>(nelem_, peak_ + 2LL * reserve_ + max_move_ + 1);
-  slot(luparm_, lu::kMinLength) = static_cast<int>(std::min<long long>(lena_, minlen));
-  slot(luparm_, lu::kNumSingular) = n_ - rank;
-  slot(luparm_, lu::kRank) = rank;
-  slot(luparm_, lu::kUpdates) = 0;
-  slot(luparm_, lu::kRows) = m_;
-  slot(luparm_, lu::kCols) = n_;
-  slot(luparm_, lu::kLength) = lena_;
-  slot(luparm_, lu::kReserve) = reserve_;
-  slot(luparm_, lu::kEtas) = nl_;
-  slot(luparm_, lu::kRowEnd) = lrow_;
-  slot(luparm_, lu::kPatternEnd) = lcol_;
-  slot(luparm_, lu::kLenL) = nl_;
-  slot(luparm_, lu::kLenU) = nu_;
-  slot(luparm_, lu::kCompressions) = compressions_;
-  slot(luparm_, lu::kState) = lu::kStateValid;
-  slot(parmlu_, lu::kDiagMin) = rank > 0 ? dmin_ : 0.0;
-  slot(parmlu_, lu::kResidual) = 0.0;
+  lu::store_state(*this, {rank, reserve_, nl_, lrow_, lcol_, nu_, compressions_,
+                          peak_ + 2LL * reserve_ + max_move_ + 1, dmin_});
 }
 
 }  // namespace

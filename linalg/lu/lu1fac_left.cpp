@@ -92,14 +92,13 @@ __attribute__((target_clones("avx2", "default"))) void panel_update(
   }
 }
 
-class LeftLooking {
+class LeftLooking : private FactorArgs {
  public:
   LeftLooking(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
               int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc, int *locr,
               int *iploc, int *iqloc, int *ipinv, int *iqinv, double *w)
-      : m_(m), n_(n), nelem_(nelem), lena_(lena), luparm_(luparm), parmlu_(parmlu), tol_(parmlu),
-        a_(a), indc_(indc), indr_(indr), ip_(ip), iq_(iq), lenc_(lenc), lenr_(lenr), locc_(locc),
-        locr_(locr), iploc_(iploc), iqloc_(iqloc), ipinv_(ipinv), iqinv_(iqinv), w_(w) {
+      : FactorArgs(m, n, nelem, lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr, locc, locr,
+                   iploc, iqloc, ipinv, iqinv, w) {
     reserve_ = std::max(m, n);
     work_ = lena - reserve_;
     scratch_ = 0;  // set once the input is loaded
@@ -128,15 +127,6 @@ class LeftLooking {
   void need(long long slots) { minlen_ = std::max(minlen_, slots); }
 
   int ltop(int k) const { return k == 0 ? work_ : lbot_[k - 1]; }
-
-  const int m_, n_, nelem_, lena_;
-  int *luparm_;
-  double *parmlu_;
-  const Tolerances tol_;
-  double *a_;
-  int *indc_, *indr_, *ip_, *iq_, *lenc_, *lenr_, *locc_, *locr_, *iploc_, *iqloc_, *ipinv_,
-      *iqinv_;
-  double *w_;
 
   int reserve_ = 0, work_ = 0, scratch_ = 0;
   int nz_ = 0;
@@ -895,23 +885,7 @@ void LeftLooking::finish(int rank) {
   }
   for (int p = 0; p < n_; ++p) indc_[work_ + iq_[p] - 1] = p + 1;
 
-  const long long used = std::max(want_, peak_);
-  slot(luparm_, kMinLength) =
-      static_cast<int>(std::min<long long>(lena_, std::max<long long>(used, nelem_)));
-  slot(luparm_, kNumSingular) = n_ - rank;
-  slot(luparm_, kRank) = rank;
-  slot(luparm_, kUpdates) = 0;
-  slot(luparm_, kRows) = m_;
-  slot(luparm_, kCols) = n_;
-  slot(luparm_, kLength) = lena_;
-  slot(luparm_, kReserve) = reserve_;
-  slot(luparm_, kEtas) = nl_;
-  slot(luparm_, kRowEnd) = nu_;
-  slot(luparm_, kPatternEnd) = nu_;
-  slot(luparm_, kLenL) = nl_;
-  slot(luparm_, kLenU) = nu_;
-  slot(luparm_, kCompressions) = 0;
-  slot(luparm_, kState) = kStateValid;
+  store_state(*this, {rank, reserve_, nl_, nu_, nu_, nu_, 0, std::max(want_, peak_), dmin_});
   slot(luparm_, kPatternLow) = hash_low_;
   slot(luparm_, kPatternHigh) = hash_high_;
   slot(luparm_, kOrderKept) = kOrderValid;

@@ -120,6 +120,34 @@ struct UFile {
   bool pattern_space(int len);
 };
 
+// lu1fac's arguments, as both of its factorisations hold them.
+struct FactorArgs {
+  FactorArgs(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a, int *indc,
+             int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc, int *locr, int *iploc,
+             int *iqloc, int *ipinv, int *iqinv, double *w)
+      : m_(m), n_(n), nelem_(nelem), lena_(lena), luparm_(luparm), parmlu_(parmlu), tol_(parmlu),
+        a_(a), indc_(indc), indr_(indr), ip_(ip), iq_(iq), lenc_(lenc), lenr_(lenr), locc_(locc),
+        locr_(locr), iploc_(iploc), iqloc_(iqloc), ipinv_(ipinv), iqinv_(iqinv), w_(w) {}
+
+  const int m_, n_, nelem_, lena_;
+  int *luparm_;
+  double *parmlu_;
+  const Tolerances tol_;
+  double *a_;
+  int *indc_, *indr_, *ip_, *iq_, *lenc_, *lenr_, *locc_, *locr_, *iploc_, *iqloc_, *ipinv_,
+      *iqinv_;
+  double *w_;
+};
+
+// What a successful factorisation leaves in luparm and parmlu for the
+// solves and the update (see lu.hpp and the layout above).
+struct FactorState {
+  int rank, reserve, etas, row_end, pattern_end, lenu, compressions;
+  long long minlen;
+  double dmin;
+};
+void store_state(const FactorArgs &f, const FactorState &s);
+
 // Sorts the triplets (a, key, other) in place by key (1-based, 1..groups)
 // in O(nelem): each swap puts one triplet in its group for good. start(g)
 // receives the 0-based first slot of group g, len(g) its count; next is
