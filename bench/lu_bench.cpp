@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/csc_copy.hpp"
 #include "linalg/lu/lu.hpp"
 
 #ifdef ZARN_BENCH_SUITESPARSE
@@ -52,24 +53,11 @@ struct Problem {
     val.push_back(x);
   }
   void compress() {
-    std::vector<int> order(val.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
-    std::sort(order.begin(), order.end(), [&](int x, int y) {
-      return col[x] != col[y] ? col[x] < col[y] : row[x] < row[y];
-    });
-    // The comparators want no duplicates: they are summed here.
-    ap.assign(n + 1, 0);
-    for (size_t q = 0; q < order.size(); ++q) {
-      const int k = order[q];
-      if (q > 0 && row[order[q - 1]] == row[k] && col[order[q - 1]] == col[k]) {
-        ax.back() += val[k];
-        continue;
-      }
-      ++ap[col[k]];
-      ai.push_back(row[k] - 1);
-      ax.push_back(val[k]);
-    }
-    for (int j = 0; j < n; ++j) ap[j + 1] += ap[j];
+    bench::CscCopy c = bench::csc_copy(n, static_cast<int>(val.size()), val.data(), row.data(),
+                                       col.data());
+    ap = std::move(c.ap);
+    ai = std::move(c.ai);
+    ax = std::move(c.ax);
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> u(0.5, 1.5);
     for (double x : ax) alt.push_back(x * u(gen));

@@ -4,6 +4,8 @@
 // functions those (mangled) names. Built only where the linker does --wrap.
 #include "bench/lu_timing.hpp"
 
+#include "bench/csc_copy.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -73,24 +75,9 @@ void wrap_lu8rpc(const int *mode1, const int *mode2, const int *m, const int *n,
 // The faster of KLU and UMFPACK on the n x n triplets: analysis,
 // factorisation and one solve, in seconds (0 when either fails).
 double peer_time(int n, int nelem, const double *a, const int *indc, const int *indr) {
-  std::vector<int> order(nelem);
-  for (int k = 0; k < nelem; ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&](int x, int y) {
-    return indr[x] != indr[y] ? indr[x] < indr[y] : indc[x] < indc[y];
-  });
-  std::vector<int> ap(n + 1, 0), ai;
-  std::vector<double> ax;
-  for (int q = 0; q < nelem; ++q) {
-    const int k = order[q];
-    if (q > 0 && indr[order[q - 1]] == indr[k] && indc[order[q - 1]] == indc[k]) {
-      ax.back() += a[k];
-      continue;
-    }
-    ++ap[indr[k]];
-    ai.push_back(indc[k] - 1);
-    ax.push_back(a[k]);
-  }
-  for (int j = 0; j < n; ++j) ap[j + 1] += ap[j];
+  bench::CscCopy c = bench::csc_copy(n, nelem, a, indc, indr);
+  std::vector<int> &ap = c.ap, &ai = c.ai;
+  std::vector<double> &ax = c.ax;
   std::vector<double> b(n, 1.0), x(n);
   double klu = 0.0, umf = 0.0;
   {
