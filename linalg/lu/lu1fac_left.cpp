@@ -293,19 +293,21 @@ bool LeftLooking::order() {
   int *rowptr = indc_ + nz_, *colidx = rowptr + m_ + 1, *queue = colidx + nz_,
       *count = queue + n_;
   int *rowmap = ipinv_, *colmap = iqinv_;  // -2 taken, else the index in S
-  for (int i = 0; i <= m_; ++i) rowptr[i] = 0;
-  for (int t = 0; t < nz_; ++t) ++rowptr[indc_[t] + 1];
-  for (int i = 0; i < m_; ++i) rowptr[i + 1] += rowptr[i];
-  for (int i = 0; i < m_; ++i) rowmap[i] = rowptr[i];  // fill pointers
-  for (int j = 0; j < n_; ++j)
-    for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) colidx[rowmap[indc_[t]]++] = j;
-  for (int i = 0; i < m_; ++i) rowmap[i] = 0;
   int qn = 0;
   for (int j = 0; j < n_; ++j) {
     colmap[j] = 0;
     count[j] = lenc_[j];
     if (count[j] == 1) queue[qn++] = j;
   }
+  if (qn > 0) {  // the rows are needed only to find the singletons that follow
+    for (int i = 0; i <= m_; ++i) rowptr[i] = 0;
+    for (int t = 0; t < nz_; ++t) ++rowptr[indc_[t] + 1];
+    for (int i = 0; i < m_; ++i) rowptr[i + 1] += rowptr[i];
+    for (int i = 0; i < m_; ++i) rowmap[i] = rowptr[i];  // fill pointers
+    for (int j = 0; j < n_; ++j)
+      for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) colidx[rowmap[indc_[t]]++] = j;
+  }
+  for (int i = 0; i < m_; ++i) rowmap[i] = 0;
   int steps = 0;
   for (int q = 0; q < qn; ++q) {
     const int j = queue[q];
