@@ -8,7 +8,7 @@
 //   pband/n      random sparse P-matrix, 4 off-diagonal entries per column
 //                within a band of 50
 //   prand/n      the same with the entries anywhere in the column
-//   basis/...    one factorisation of a basis shaped like the method's on
+//   basis/...    one refactorisation of a basis shaped like the method's on
 //                the obstacle problem, with and without the dense covering
 //                column, for the share of z columns given
 //
@@ -142,7 +142,7 @@ void solve_lcp(benchmark::State &state, const LcpData &d, int update_limit = 0,
   }
 }
 
-// One factorisation of a basis shaped like the pivotal method's on the
+// One refactorisation of a basis shaped like the pivotal method's on the
 // obstacle problem: the Laplacian's columns for the grid rows below
 // share * N (the z columns), unit slack columns for the rest, and with
 // `covering` the dense covering column (all n rows) in place of the last
@@ -185,9 +185,15 @@ void factor_basis(benchmark::State &state, int N, double share, bool covering) {
   A->nnz = e;
   IDenseVector *cols = IDenseVector_Create(n);
   for (int i = 0; i < n; ++i) cols->array[i] = i / N < share * N ? i + 1 : n + i + 1;
-  if (covering) cols->array[n - 1] = 2 * n + 1;
   cols->elements = n;
+  const int last = cols->array[n - 1];
   Basis *b = Basis_Create(n, n, e);
+  // A refactorisation, as the method makes them: the basis has been
+  // factorised before, with the other last column (so the storage has
+  // grown and no order of the same pattern is at hand).
+  cols->array[n - 1] = covering ? last : 2 * n + 1;
+  if (Basis_Factor(b, A, cols) != 0) state.SkipWithError("basis not factored");
+  cols->array[n - 1] = covering ? 2 * n + 1 : last;
   for (auto _ : state) {
     lu_timing::reset();
     const auto t0 = std::chrono::steady_clock::now();
@@ -235,8 +241,8 @@ void register_all(bool large) {
         [n] { return bench::random_p_lcp(n, 4, 50, 17u + n); });
   for (int n : {1000, 3000, 10000})
     add("lemke/prand/" + std::to_string(n), [n] { return bench::random_p_lcp(n, 4, 0, 29u + n); });
-  // What the covering column costs one factorisation.
-  std::vector<int> basis_sides = {70, 100, 150};
+  // What the covering column costs one refactorisation.
+  std::vector<int> basis_sides = {70, 100, 150, 300};
   if (large) basis_sides.push_back(224);
   for (double share : {0.5, 1.0})
     for (int N : basis_sides)

@@ -8,6 +8,10 @@
 //   lcp      a pivotal method's basis: every other column a unit (slack)
 //            column, the rest unsymmetric 5-point Jacobian columns
 //
+// Factor: a first factorisation (ordering included; KLU and UMFPACK with
+// their analysis); Refactor: the same pattern again (KLU's klu_refactor
+// keeps its pivots; ours reuses its order and pivots afresh).
+//
 // Run: lu_bench --benchmark_min_time=0.2  (sizes 1,000 / 10,000 / 100,000)
 #include <benchmark/benchmark.h>
 
@@ -20,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/csc_copy.hpp"
 #include "linalg/lu/lu.hpp"
 
 #ifdef ZARN_BENCH_SUITESPARSE
@@ -48,24 +53,11 @@ struct Problem {
     val.push_back(x);
   }
   void compress() {
-    std::vector<int> order(val.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
-    std::sort(order.begin(), order.end(), [&](int x, int y) {
-      return col[x] != col[y] ? col[x] < col[y] : row[x] < row[y];
-    });
-    // The comparators want no duplicates: they are summed here.
-    ap.assign(n + 1, 0);
-    for (size_t q = 0; q < order.size(); ++q) {
-      const int k = order[q];
-      if (q > 0 && row[order[q - 1]] == row[k] && col[order[q - 1]] == col[k]) {
-        ax.back() += val[k];
-        continue;
-      }
-      ++ap[col[k]];
-      ai.push_back(row[k] - 1);
-      ax.push_back(val[k]);
-    }
-    for (int j = 0; j < n; ++j) ap[j + 1] += ap[j];
+    bench::CscCopy c = bench::csc_copy(n, static_cast<int>(val.size()), val.data(), row.data(),
+                                       col.data());
+    ap = std::move(c.ap);
+    ai = std::move(c.ai);
+    ax = std::move(c.ax);
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> u(0.5, 1.5);
     for (double x : ax) alt.push_back(x * u(gen));
@@ -190,11 +182,15 @@ void label(benchmark::State &state, Kind kind, const Problem &p) {
   state.SetLabel(std::string(kKindName[kind]) + " n=" + std::to_string(p.n));
 }
 
-void BM_LuFactor(benchmark::State &state) {
+// A first factorisation (the order computed from the pattern) or, with
+// `again`, a refactorisation of the same pattern (the last one's pivots as
+// the order).
+void lu_factor(benchmark::State &state, bool again) {
   const Kind kind = static_cast<Kind>(state.range(0));
   const Problem &p = problem(kind, static_cast<int>(state.range(1)));
   Factors f(p);
   for (auto _ : state) {
+    if (!again) f.luparm[29] = 0;  // forget the order
     const int ne = static_cast<int>(p.val.size());
     std::copy(p.val.begin(), p.val.end(), f.a.begin());
     std::copy(p.row.begin(), p.row.end(), f.indc.begin());
@@ -211,6 +207,9 @@ void BM_LuFactor(benchmark::State &state) {
   state.counters["nnz"] = static_cast<double>(p.val.size());
   label(state, kind, p);
 }
+
+void BM_LuFactor(benchmark::State &state) { lu_factor(state, false); }
+void BM_LuRefactor(benchmark::State &state) { lu_factor(state, true); }
 
 void BM_LuSolve(benchmark::State &state) {
   const Kind kind = static_cast<Kind>(state.range(0));
@@ -288,25 +287,51 @@ void BM_KluFactor(benchmark::State &state) {
   label(state, kind, p);
 }
 
+// KLU's analysis and factors of a problem, freed with it.
+struct KluFactors {
+  klu_common common;
+  klu_symbolic *sym = nullptr;
+  klu_numeric *num = nullptr;
+  explicit KluFactors(const Problem &p) {
+    klu_defaults(&common);
+    sym = klu_analyze(p.n, const_cast<int *>(p.ap.data()), const_cast<int *>(p.ai.data()),
+                      &common);
+    num = klu_factor(const_cast<int *>(p.ap.data()), const_cast<int *>(p.ai.data()),
+                     const_cast<double *>(p.ax.data()), sym, &common);
+  }
+  ~KluFactors() {
+    klu_free_numeric(&num, &common);
+    klu_free_symbolic(&sym, &common);
+  }
+};
+
+// klu_refactor: the same pattern with the symbolic analysis and the pivot
+// order of a first factorisation, new values, no pivoting.
+void BM_KluRefactor(benchmark::State &state) {
+  const Kind kind = static_cast<Kind>(state.range(0));
+  const Problem &p = problem(kind, static_cast<int>(state.range(1)));
+  KluFactors k(p);
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    klu_refactor(const_cast<int *>(p.ap.data()), const_cast<int *>(p.ai.data()),
+                 const_cast<double *>(p.ax.data()), k.sym, k.num, &k.common);
+    state.SetIterationTime(seconds_since(t0));
+  }
+  label(state, kind, p);
+}
+
 void BM_KluSolve(benchmark::State &state) {
   const Kind kind = static_cast<Kind>(state.range(0));
   const Problem &p = problem(kind, static_cast<int>(state.range(1)));
-  klu_common common;
-  klu_defaults(&common);
-  klu_symbolic *sym = klu_analyze(p.n, const_cast<int *>(p.ap.data()),
-                                  const_cast<int *>(p.ai.data()), &common);
-  klu_numeric *num = klu_factor(const_cast<int *>(p.ap.data()), const_cast<int *>(p.ai.data()),
-                                const_cast<double *>(p.ax.data()), sym, &common);
+  KluFactors k(p);
   const std::vector<double> b = ones_rhs(p);
   std::vector<double> x;
   for (auto _ : state) {
     x = b;
     const auto t0 = std::chrono::steady_clock::now();
-    klu_solve(sym, num, p.n, 1, x.data(), &common);
+    klu_solve(k.sym, k.num, p.n, 1, x.data(), &k.common);
     state.SetIterationTime(seconds_since(t0));
   }
-  klu_free_numeric(&num, &common);
-  klu_free_symbolic(&sym, &common);
   label(state, kind, p);
 }
 
@@ -372,6 +397,10 @@ BENCHMARK(BM_LuFactor)->Apply(sizes);
 #ifdef ZARN_BENCH_SUITESPARSE
 BENCHMARK(BM_KluFactor)->Apply(sizes);
 BENCHMARK(BM_UmfpackFactor)->Apply(sizes);
+#endif
+BENCHMARK(BM_LuRefactor)->Apply(sizes);
+#ifdef ZARN_BENCH_SUITESPARSE
+BENCHMARK(BM_KluRefactor)->Apply(sizes);
 #endif
 BENCHMARK(BM_LuSolve)->Apply(sizes);
 #ifdef ZARN_BENCH_SUITESPARSE

@@ -14,7 +14,16 @@ struct Tally {
   double solve_nnz_sum = 0;   // nnz(L) + nnz(U), etas included, at each solve
   long factor_nnz_max = 0;
   long basis_nnz_max = 0;     // entries of the factorised basis matrix B
+  // With compare(true) and the comparators built in: each factorised square
+  // basis also goes through KLU and UMFPACK (analysis, factorisation, one
+  // solve); peer_s adds up the faster of the two per basis, peer_overhead_s
+  // the time all that took, which the caller takes off its wall time.
+  double peer_s = 0, peer_overhead_s = 0, own_s = 0;
+  long peer_factors = 0;
 };
+
+// Turns the comparison on or off; false where the comparators are not built.
+bool compare(bool on);
 
 // True when the wrappers were linked in (false: the tally stays zero).
 bool active();

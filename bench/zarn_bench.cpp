@@ -97,8 +97,16 @@ struct McpHost {
   }
 };
 
-// crash_limit > 0 replaces crash_iteration_limit.
-Options *fresh_options(int crash_limit) {
+// How a run's options differ from the defaults: crash_limit > 0 replaces
+// crash_iteration_limit; minor_limit > 0 sets minor_iteration_limit and
+// leaves the cumulative limit alone, 0 raises both far out of reach, -1
+// keeps the defaults.
+struct Setting {
+  int crash_limit = 0;
+  int minor_limit = 0;
+};
+
+Options *fresh_options(const Setting &s) {
   static Options *opts = nullptr;
   if (opts == nullptr) {
     opts = Options_Create();
@@ -106,20 +114,30 @@ Options *fresh_options(int crash_limit) {
   }
   // A solve changes some option values: every solve starts from the defaults.
   Options_Default(opts);
-  Options_SetInt(opts, "minor_iteration_limit", 100000000);
-  Options_SetInt(opts, "cumulative_iteration_limit", 100000000);
-  if (crash_limit > 0) Options_SetInt(opts, "crash_iteration_limit", crash_limit);
+  if (s.minor_limit < 0) {
+    // the defaults as they stand
+  } else if (s.minor_limit > 0) {
+    Options_SetInt(opts, "minor_iteration_limit", s.minor_limit);
+  } else {
+    Options_SetInt(opts, "minor_iteration_limit", 100000000);
+    Options_SetInt(opts, "cumulative_iteration_limit", 100000000);
+  }
+  if (s.crash_limit > 0) Options_SetInt(opts, "crash_iteration_limit", s.crash_limit);
   return opts;
 }
 
-void solve_mcp(benchmark::State &state, int N, double lambda, int crash_limit, bool above) {
+bool with_peers = false;  // --peers: each block also through KLU and UMFPACK
+
+void solve_mcp(benchmark::State &state, int N, double lambda, const Setting &setting,
+               bool above) {
   McpHost host(N, lambda, above);
   const int n = N * N;
   SolveInfo info{};
   int code = 0;
   double seconds = 0.0;
   for (auto _ : state) {
-    fresh_options(crash_limit);
+    fresh_options(setting);
+    lu_timing::compare(with_peers);
     host.f_calls = host.j_calls = 0;
     MCP *mcp = MCP_Create(n, host.o.M.nnz());
     MCP_SetInterface(mcp, &host.record);
@@ -128,7 +146,8 @@ void solve_mcp(benchmark::State &state, int N, double lambda, int crash_limit, b
     alloc_count::reset();
     const auto t0 = std::chrono::steady_clock::now();
     code = Zarn_Solve(mcp, &info);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() -
+              lu_timing::tally().peer_overhead_s;
     state.SetIterationTime(seconds);
     MCP_Destroy(mcp);
   }
@@ -151,50 +170,66 @@ void solve_mcp(benchmark::State &state, int N, double lambda, int crash_limit, b
     c["LU%"] = 100.0 * (t.factor_s + t.solve_s + t.update_s) / seconds;
     c["LU_nnz"] = static_cast<double>(t.factor_nnz_max);
   }
+  if (t.peer_factors > 0 && info.crash_iterations > 0) {
+    // Time per crash iteration against one factorisation and solve of the
+    // same blocks by the faster of KLU and UMFPACK (their mean per block).
+    const double per_it = 1e3 * seconds / info.crash_iterations;
+    const double peer = 1e3 * t.peer_s / t.peer_factors;
+    c["ms/crash_it"] = per_it;
+    c["peer_ms/block"] = peer;
+    c["it/peer"] = per_it / peer;
+  }
 }
 
-void add(int N, bool nonlinear, int crash_limit, bool above = false) {
+void add(int N, bool nonlinear, Setting setting, bool above = false) {
   std::string name = std::string("zarn/") + (nonlinear ? "obstacle_exp/" : "obstacle/") +
                      std::to_string(N * N);
-  if (crash_limit > 0) name += "/crash_limit:" + std::to_string(crash_limit);
+  if (setting.crash_limit > 0) name += "/crash_limit:" + std::to_string(setting.crash_limit);
+  if (setting.minor_limit > 0) name += "/minor_limit:" + std::to_string(setting.minor_limit);
+  if (setting.minor_limit < 0) name += "/defaults";
   if (above) name += "/start:above";
   benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) {
-    solve_mcp(s, N, nonlinear ? kLambda : 0.0, crash_limit, above);
+    solve_mcp(s, N, nonlinear ? kLambda : 0.0, setting, above);
   })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
-// Grid sides: n = 1,024 / 10,000 / 50,176 / 99,856 / 250,000. With the
-// default crash_iteration_limit (50) the crash stops short of the solution
-// from about n = 100,000 on and the pivotal method takes over a large
-// basis: those runs, and n = 250,000, take many minutes and only run with
-// --large.
+// Grid sides: n = 1,024 / 10,000 / 40,000 / 50,176 / 90,000 / 99,856 /
+// 250,000. With the default crash_iteration_limit (50) the crash stops short
+// of the solution from about n = 90,000 on and the pivotal method takes over
+// a large basis; n = 250,000 runs only with --large.
 void register_all(bool large) {
-  for (int N : {32, 100, 224})
-    for (bool nonlinear : {false, true}) add(N, nonlinear, 0);
-  for (bool nonlinear : {false, true}) add(316, nonlinear, 200);
+  for (int N : {32, 100, 200, 224})
+    for (bool nonlinear : {false, true}) add(N, nonlinear, {});
+  for (bool nonlinear : {false, true}) add(300, nonlinear, {400, 0});
+  for (bool nonlinear : {false, true}) add(316, nonlinear, {200, 0});
+  // N = 300 as a user would run it: the default limits, and a minor limit.
+  add(300, false, {0, -1});
+  add(300, false, {0, 5000});
   // From u = 0 the crash stops after one step (it changed no more than ten
   // statuses) and the pivotal method makes about n / 2 pivots.
   for (int N : {32, 70, 100})
-    for (bool nonlinear : {false, true}) add(N, nonlinear, 0, true);
+    for (bool nonlinear : {false, true}) add(N, nonlinear, {}, true);
   if (!large) return;
-  for (bool nonlinear : {false, true}) add(316, nonlinear, 0);
-  for (bool nonlinear : {false, true}) add(500, nonlinear, 400);
+  for (bool nonlinear : {false, true}) add(316, nonlinear, {});
+  for (bool nonlinear : {false, true}) add(500, nonlinear, {400, 0});
 }
 
 }  // namespace
 
 // --log sends the solver's log channel to standard error (for reading what
-// a solve did; the figures are taken without it); --large adds the long runs.
+// a solve did; the figures are taken without it); --large adds the long runs;
+// --peers times every factorised block with KLU and UMFPACK too.
 int main(int argc, char **argv) {
   bool large = false;
   for (int i = 1; i < argc;) {
     const std::string arg = argv[i];
-    if (arg != "--log" && arg != "--large") {
+    if (arg != "--log" && arg != "--large" && arg != "--peers") {
       ++i;
       continue;
     }
     if (arg == "--log") Output_SetLog(stderr);
     if (arg == "--large") large = true;
+    if (arg == "--peers") with_peers = true;
     for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
     --argc;
   }

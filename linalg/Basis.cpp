@@ -4,6 +4,8 @@
 // slack, replaces single columns by an update of the factors, solves with B
 // and B', and gives the determinant. The layer's calling convention is
 // by reference with 1-based values; its state lives in the arrays below.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -54,12 +56,30 @@ int factor_mode() {
                                                                  : OUTPUT_STATUS;
 }
 
-// Storage length for r rows, c columns and nnz entries.
-int storage_length(int r, int c, int nnz) {
-  const double room = common_double(zarn::kCommon_factorization_vectorroom) * (r > c ? r : c);
-  const int need =
-      static_cast<int>((1.0 + common_double(zarn::kCommon_factorization_elbowroom)) * nnz);
-  return need > room ? need : static_cast<int>(room);
+// Storage lengths are worked out in double from option values that are not
+// finite or negative taken as 0, and never exceed many times what a dense
+// factorisation of an r x c basis with nnz entries could use (nor INT_MAX).
+double room_option(zarn::CommonOption k) {
+  const double v = common_double(k);
+  return std::isfinite(v) && v > 0.0 ? v : 0.0;
+}
+
+int clamp_length(double length, int r, int c, double nnz) {
+  const double dim = r > c ? r : c;
+  const double cap =
+      std::min<double>(INT_MAX, 16.0 * (nnz + static_cast<double>(r) * c + dim) + 1024.0);
+  if (!(length > 1.0)) return 1;
+  return static_cast<int>(std::min(length, cap));
+}
+
+// Storage length for r rows, c columns and nnz entries; a count beyond
+// r * c only sizes the block as r * c would.
+int storage_length(int r, int c, int nnz_asked) {
+  const double nnz = std::min(static_cast<double>(nnz_asked), static_cast<double>(r) * c);
+  const double room = room_option(zarn::kCommon_factorization_vectorroom) * (r > c ? r : c);
+  const double need =
+      std::trunc((1.0 + room_option(zarn::kCommon_factorization_elbowroom)) * nnz);
+  return clamp_length(need > room ? need : std::trunc(room), r, c, nnz);
 }
 
 void allocate_block(Basis *b, int lena) {
@@ -105,40 +125,47 @@ void allocate_mark(Basis *b) {
   b->sing_mark = zarn::allocate<int>(b->max_rows > b->max_cols ? b->max_rows : b->max_cols);
 }
 
-// Makes the factor block large enough for nnz entries before an lu1fac call.
+// Makes the factor block large enough for nnz entries before an lu1fac
+// call. A block that must grow grows by half at least, so a basis whose
+// factors creep up from one factorisation to the next is not reallocated
+// each time. False when the storage may not or cannot grow.
 bool resize(Basis *b, int nnz) {
-  const double elbow = common_double(zarn::kCommon_factorization_elbowroom);
-  const double vroom = common_double(zarn::kCommon_factorization_vectorroom);
+  const double elbow = room_option(zarn::kCommon_factorization_elbowroom);
+  const double vroom = room_option(zarn::kCommon_factorization_vectorroom);
   const int dim = b->m > b->n ? b->m : b->n;
-  int need = static_cast<int>(nnz * (1.0 + elbow));
+  double need = std::trunc(nnz * (1.0 + elbow));
   if (need < b->lena) need = b->lena;
-  if (need <= vroom * dim) need = static_cast<int>(vroom * dim);
+  if (need <= vroom * dim) need = std::trunc(vroom * dim);
   const int minlen = luparm(b, 13);
-  double &luroom = common_options[zarn::kCommon_factorization_luroom].value;
-  int base;
+  double &option = common_options[zarn::kCommon_factorization_luroom].value;
+  double base;
   if (need < minlen) {
-    base = static_cast<int>(minlen * (1.0 + luroom));
+    base = std::trunc(minlen * (1.0 + room_option(zarn::kCommon_factorization_luroom)));
   } else {
     base = need;
-    if (b->nfactor >= 1 && luroom < 5.0) {
-      const double old = luroom;
-      luroom += 0.1;
+    if (b->nfactor >= 1 && option < 5.0) {
+      const double old = option;
+      option = old + 0.1;
       Output_Printf(factor_mode(), "Basis: Resize: factorization_luroom increase (%.2f -> %.2f)\n",
-                    old, luroom);
+                    old, option);
     }
   }
-  int size = static_cast<int>((1.0 + luroom) * (luparm(b, 23) + luparm(b, 24)));
+  const double luroom = room_option(zarn::kCommon_factorization_luroom);
+  double size = std::trunc((1.0 + luroom) * (static_cast<double>(luparm(b, 23)) + luparm(b, 24)));
   if (size < base) size = base;
   if (size <= b->lena) return true;
   if (b->fixed_nnz) {
     Output_Printf(OUTPUT_LOG, "Tried to increase factorization size.\n");
     return false;
   }
+  const double grown = 1.5 * b->lena;
+  const int length = clamp_length(size > grown ? size : grown, b->m, b->n, nnz);
+  if (length <= b->lena) return false;  // already as large as the basis can use
   Output_Printf(factor_mode(),
                 "Basis: Resize: refactorization: %d, storage allocated for basis: %d elements (%d min)\n",
-                b->nfactor, size, minlen);
+                b->nfactor, length, minlen);
   Memory_FreeFactors(b->factor_block);
-  allocate_block(b, size);
+  allocate_block(b, length);
   return true;
 }
 
@@ -147,8 +174,9 @@ bool load(Basis *b, const SparseMatrix *A, const IDenseVector *cols) {
   const int *start = A->col->array, *len = A->len->array, *row = A->row->array;
   const double *val = A->data->array;
   const int *c = cols->array;
-  long nnz = 0;
+  long long nnz = 0;
   for (int k = 0; k < b->n; ++k) nnz += len[c[k] - 1];
+  if (nnz > INT_MAX) Error("nnz > maxNNZ");  // columns taken many times over
   if (!resize(b, static_cast<int>(nnz))) return false;
   if (nnz > b->lena) Error("nnz > maxNNZ");
   int e = 0;

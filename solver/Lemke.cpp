@@ -33,6 +33,30 @@ void lemke_residual(const Lemke_Workspace *ws, DenseVector *r, const DenseVector
   r->elements = n;
 }
 
+// One step of iterative refinement: after many updates the factors solve to
+// a relative accuracy well short of the data's, and the solution's residual
+// inherits what the recomputed basic values miss. The correction's solve
+// leaves its own transformed right-hand side in the basis, which no
+// replacement reads: every pivot solves with its entering column first.
+void lemke_basic_solve(Lemke_Workspace *ws, DenseVector *x, DenseVector *r) {
+  const int n = ws->n;
+  Basis_Solve(ws->basis, x, r);
+  const SparseMatrix *A = ws->A;
+  const int *col = A->col->array, *len = A->len->array, *row = A->row->array;
+  const double *val = A->data->array, *xv = x->array;
+  const int *basics = ws->basics->array;
+  double *rv = r->array;
+  for (int i = 0; i < n; ++i) {  // r := r - B x
+    const double t = xv[i];
+    if (t == 0.0) continue;
+    const int j = basics[i] - 1;
+    for (int k = col[j] - 1, end = k + len[j]; k < end; ++k) rv[row[k] - 1] -= val[k] * t;
+  }
+  Basis_Solve(ws->basis, r, r);
+  double *xw = x->array;
+  for (int i = 0; i < n; ++i) xw[i] += rv[i];
+}
+
 void lemke_solution_values(const Lemke_Workspace *ws, DenseVector *out) {
   const int n = ws->n, t_col = 4 * n + 1;
   const double *l = ws->l->array, *u = ws->u->array;
@@ -132,7 +156,7 @@ void Lemke_Finish(LCP *lcp, SolveInfo *info, int code) {
   const double *values = ws->y_basic->array;
   if (!keep_basic_values) {
     lemke_residual(ws, ws->r, out, t_col);
-    Basis_Solve(ws->basis, ws->d, ws->r);
+    lemke_basic_solve(ws, ws->d, ws->r);
     values = ws->d->array;
   }
   for (int i = 0; i < n; ++i) {

@@ -273,7 +273,8 @@ double rule_delta() {
 }
 
 // Recomputes the basic values from the nonbasic ones, y_basic :=
-// B^-1 (-(A y + q)), which discards the drift of the incremental updates,
+// B^-1 (-(A y + q)) refined once, which discards the drift of the
+// incremental updates,
 // and checks them against their bounds relaxed by the rule's delta and by
 // kRoundoff times the largest basic value (at least 1): a rule without
 // relaxation (delta 0) must not read the rounding of the solve at a
@@ -282,7 +283,7 @@ int reset_basics(Lemke_Workspace *ws) {
   const int n = ws->n;
   double *yb = ws->y_basic->array;
   lemke_residual(ws, ws->r, ws->y, 4 * n + 1);
-  Basis_Solve(ws->basis, ws->y_basic, ws->r);
+  lemke_basic_solve(ws, ws->y_basic, ws->r);
   double largest = 1.0;
   for (int i = 0; i < n; ++i) largest = std::fmax(largest, std::fabs(yb[i]));
   const double delta = rule_delta() + kRoundoff * largest;

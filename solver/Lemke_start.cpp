@@ -419,7 +419,7 @@ void Lemke_CoveringVector() {
   }
   for (int i = 0; i < n; ++i) y[basics[i] - 1] = 0.0;
   lemke_residual(ws, ws->r, ws->y, 4 * n);
-  Basis_Solve(ws->basis, ws->y_basic, ws->r);
+  lemke_basic_solve(ws, ws->y_basic, ws->r);
   // The direction of each basic variable as t rises: slacks and z with
   // only a lower bound go up, z with only an upper bound goes down.
   const double *l = ws->l->array, *u = ws->u->array;

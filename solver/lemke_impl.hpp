@@ -96,5 +96,7 @@ void lemke_solution_values(const Lemke_Workspace *ws, DenseVector *out);
 
 // r := -(A(:, 1..cols) y + q) over the stored columns, O(nnz + n).
 void lemke_residual(const Lemke_Workspace *ws, DenseVector *r, const DenseVector *y, int cols);
+// x := B^-1 r for the current basis, refined once; r is used up.
+void lemke_basic_solve(Lemke_Workspace *ws, DenseVector *x, DenseVector *r);
 
 }  // namespace zarn

@@ -9,10 +9,13 @@
 // iq, lenc, lenr, locc, locr, luparm and parmlu.
 //
 // Inputs read from luparm/parmlu:
+//   luparm(6)  pivoting: 0 threshold partial on a fill-reducing column order
+//              computed from the pattern, left-looking (lu1fac_left.cpp);
+//              1 threshold rook (row and column bounds) by a Markowitz
+//              search; 2, 3 rook in the sparse part and complete pivoting in
+//              the dense part; anything else is taken as 0. Type 0 turns to
+//              the Markowitz search when U grows too much.
 //   luparm(3)  columns (and as many rows) searched per Markowitz pivot
-//   luparm(6)  pivoting: 0 threshold partial; 1 threshold rook (row and column
-//              bounds); 2, 3 rook in the sparse part and complete pivoting in
-//              the dense part; anything else is taken as 0
 //   parmlu(1)  largest |L| multiplier during the factorisation (>= 1)
 //   parmlu(2)  largest multiplier during an update before rows are swapped
 //   parmlu(3)  drop tolerance: entries, fill, multipliers and solve values of
@@ -21,15 +24,18 @@
 //              pivot u is rejected when |u| <= parmlu(4) or |u| <= parmlu(5)
 //              times the largest entry of its column of U
 //   parmlu(7)  density of the active block beyond which only columns are
-//              searched for pivots
+//              searched for pivots (Markowitz search)
 //   parmlu(8)  density beyond which the active block is factorised dense
+//              (Markowitz search)
 // Outputs: luparm(11) number of dependent columns, luparm(13) storage length
 // that suffices, luparm(23)/(24) entries of L and U, luparm(26) storage
 // compressions, parmlu(14) smallest |diagonal of U|, parmlu(20) residual of a
-// solve with singular factors. luparm(10) and (15)-(22), (25), (27) hold the
-// layer's own state and must be left alone between calls.
+// solve with singular factors. luparm(26) is 0 on the default path, which
+// compresses nothing. luparm(10) and (15)-(22), (25), (27)-(30) hold the
+// layer's own state and must be left alone between calls; (28)-(30) let a
+// factorisation of the same pattern reuse the last one's order.
 //
-// inform: 0 ok; 1 singular (factorisation) or rank-deficient solve; -1 / 1
+// inform: 0 ok; 1 singular (factorisation) or an unsatisfied solve; -1 / 1
 // the update made B singular / repaired a singularity; 2 update declined;
 // 3 argument or index out of range; 7 lena too small (luparm(13) > lena says
 // how much would do); 8 the factors are not valid (no successful lu1fac, or
@@ -54,9 +60,11 @@ void lu1fac(const int *m, const int *n, const int *nelem, const int *lena, int *
 // side that lu8rpc consumes, w (n) receives the solution.
 // mode 6: solves B' v = w; w (n) is the right-hand side and is destroyed,
 // v (m) receives the solution.
-// With rank-deficient factors the solve uses the nonsingular part (free rows
-// and dependent columns get 0), returns inform 1 and the 1-norm of the
-// unsatisfied part in parmlu(20).
+// With rank-deficient or rectangular factors the solve uses the nonsingular
+// part (free rows and dependent columns get 0) and returns the 1-norm of the
+// unsatisfied part in parmlu(20); inform is 1 when that exceeds
+// max(parmlu(4), parmlu(5)) times max(1, 1-norm of the right-hand side),
+// else 0.
 void lu6sol(const int *mode, const int *m, const int *n, double *v, double *w, const int *lena,
             int *luparm, double *parmlu, double *a, int *indc, int *indr, int *ip, int *iq,
             int *lenc, int *lenr, int *locc, int *locr, int *inform);

@@ -67,14 +67,13 @@ struct Best {
   int r = -1, c = -1;
 };
 
-class Factorizer {
+class Factorizer : private lu::FactorArgs {
  public:
   Factorizer(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a, int *indc,
              int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc, int *locr, int *iploc,
              int *iqloc, int *ipinv, int *iqinv, double *w)
-      : m_(m), n_(n), nelem_(nelem), lena_(lena), luparm_(luparm), parmlu_(parmlu), tol_(parmlu),
-        a_(a), indc_(indc), indr_(indr), ip_(ip), iq_(iq), lenc_(lenc), lenr_(lenr), locc_(locc),
-        locr_(locr), iploc_(iploc), iqloc_(iqloc), ipinv_(ipinv), iqinv_(iqinv), w_(w) {
+      : FactorArgs(m, n, nelem, lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr, locc, locr,
+                   iploc, iqloc, ipinv, iqinv, w) {
     const int maxcol = luparm[lu::kMaxcol - 1];
     maxcol_ = maxcol > 0 ? maxcol : 5;
     const int type = luparm[lu::kPivotType - 1];
@@ -207,15 +206,6 @@ class Factorizer {
     col_move(j, std::max(before, 1), std::max(after, 1));
   }
 
-  const int m_, n_, nelem_, lena_;
-  int *luparm_;
-  double *parmlu_;
-  const Tolerances tol_;
-  double *a_;
-  int *indc_, *indr_, *ip_, *iq_, *lenc_, *lenr_, *locc_, *locr_, *iploc_, *iqloc_, *ipinv_,
-      *iqinv_;
-  double *w_;
-
   int maxcol_ = 5;
   bool rook_ = false, complete_ = false;
   int reserve_ = 0, work_ = 0, scratch_ = 0;
@@ -306,29 +296,8 @@ int Factorizer::run() {
 // Sorts the triplets by row in place, sums duplicates, drops small entries
 // and builds the column patterns. Returns the number of entries kept.
 int Factorizer::load() {
-  for (int i = 0; i < m_; ++i) lenr_[i] = 0;
-  for (int e = 0; e < nelem_; ++e) ++lenr_[indc_[e] - 1];
-  for (int i = 0, pos = 0; i < m_; ++i) {
-    locr_[i] = pos + 1;
-    ipinv_[i] = pos;  // next slot to fill in row i
-    pos += lenr_[i];
-  }
-  // Each swap puts one triplet in its row for good: O(nelem).
-  for (int i = 0; i < m_; ++i) {
-    const int end = locr_[i] - 1 + lenr_[i];
-    while (ipinv_[i] < end) {
-      const int t = ipinv_[i];
-      const int r = indc_[t] - 1;
-      if (r == i) {
-        ++ipinv_[i];
-        continue;
-      }
-      const int u = ipinv_[r]++;
-      std::swap(a_[t], a_[u]);
-      std::swap(indc_[t], indc_[u]);
-      std::swap(indr_[t], indr_[u]);
-    }
-  }
+  lu::group_triplets(m_, nelem_, a_, indc_, indr_, locr_, lenr_, ipinv_);
+  for (int i = 0; i < m_; ++i) ++locr_[i];
   // Duplicates: iqinv(j) remembers the slot of column j in the current row;
   // slots only grow, so an older row's mark is below the row's start.
   for (int j = 0; j < n_; ++j) iqinv_[j] = -1;
@@ -1037,25 +1006,8 @@ void Factorizer::finish() {
 
   // What the run needed at its fullest: live entries, the reserve and the
   // largest move; never more than it was given.
-  const long long minlen =
-      std::max<long long>(nelem_, peak_ + 2LL * reserve_ + max_move_ + 1);
-  slot(luparm_, lu::kMinLength) = static_cast<int>(std::min<long long>(lena_, minlen));
-  slot(luparm_, lu::kNumSingular) = n_ - rank;
-  slot(luparm_, lu::kRank) = rank;
-  slot(luparm_, lu::kUpdates) = 0;
-  slot(luparm_, lu::kRows) = m_;
-  slot(luparm_, lu::kCols) = n_;
-  slot(luparm_, lu::kLength) = lena_;
-  slot(luparm_, lu::kReserve) = reserve_;
-  slot(luparm_, lu::kEtas) = nl_;
-  slot(luparm_, lu::kRowEnd) = lrow_;
-  slot(luparm_, lu::kPatternEnd) = lcol_;
-  slot(luparm_, lu::kLenL) = nl_;
-  slot(luparm_, lu::kLenU) = nu_;
-  slot(luparm_, lu::kCompressions) = compressions_;
-  slot(luparm_, lu::kState) = lu::kStateValid;
-  slot(parmlu_, lu::kDiagMin) = rank > 0 ? dmin_ : 0.0;
-  slot(parmlu_, lu::kResidual) = 0.0;
+  lu::store_state(*this, {rank, reserve_, nl_, lrow_, lcol_, nu_, compressions_,
+                          peak_ + 2LL * reserve_ + max_move_ + 1, dmin_});
 }
 
 }  // namespace
@@ -1065,9 +1017,27 @@ void lu1fac(const int *m, const int *n, const int *nelem, const int *lena, int *
             int *lenr, int *locc, int *locr, int *iploc, int *iqloc, int *ipinv, int *iqinv,
             double *w, int *inform) {
   slot(luparm, lu::kState) = 0;
-  Factorizer f(*m, *n, *nelem, *lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr, locc,
-               locr, iploc, iqloc, ipinv, iqinv, w);
-  *inform = f.run();
+  int ne = *nelem;
+  const int type = luparm[lu::kPivotType - 1];
+  bool markowitz = type >= 1 && type <= 3;
+  *inform = 0;
+  if (*m < 1 || *n < 1 || ne < 0 || *lena < 1) *inform = 3;
+  for (int e = 0; e < ne && *inform == 0; ++e)
+    if (indc[e] < 1 || indc[e] > *m || indr[e] < 1 || indr[e] > *n) *inform = 3;
+  // Only a successful factorisation on the default path leaves an order to
+  // reuse; anything else forgets it.
+  const bool order_kept = slot(luparm, lu::kOrderKept) == lu::kOrderValid;
+  slot(luparm, lu::kOrderKept) = 0;
+  if (*inform == 0 && !markowitz) {
+    *inform = lu::factor_left(*m, *n, ne, *lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr,
+                              locc, locr, iploc, iqloc, ipinv, iqinv, w, order_kept, &ne);
+    markowitz = *inform == lu::kTooMuchGrowth;
+  }
+  if (markowitz) {
+    Factorizer f(*m, *n, ne, *lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr, locc, locr,
+                 iploc, iqloc, ipinv, iqinv, w);
+    *inform = f.run();
+  }
   slot(luparm, lu::kInform) = *inform;
 }
 

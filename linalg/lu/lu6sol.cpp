@@ -1,6 +1,7 @@
 // lu6sol: solves with the factors of lu1fac/lu8rpc. B = L U with L^-1 the
 // product of the etas (v(t) -= a v(s), applied in creation order) and U the
 // rows ip(1..rank), pivot first. Both solves cost O(etas + entries of U).
+#include <algorithm>
 #include <cmath>
 
 #include "linalg/lu/lu.hpp"
@@ -28,10 +29,12 @@ void lu6sol(const int *mode, const int *m, const int *n, double *v, double *w, c
   const int rank = slot(luparm, lu::kRank);
   const int work = *lena - slot(luparm, lu::kReserve);
   const int eta_end = work - slot(luparm, lu::kEtas);
-  const double drop = lu::Tolerances(parmlu).drop;
-  double residual = 0.0;
+  const lu::Tolerances tol(parmlu);
+  const double drop = tol.drop;
+  double residual = 0.0, size = 0.0;
 
   if (*mode == 5) {
+    for (int i = 0; i < rows; ++i) size += std::fabs(v[i]);
     for (int e = work - 1; e >= eta_end; --e) {
       const double x = v[indr[e] - 1];
       if (std::fabs(x) > drop) v[indc[e] - 1] -= a[e] * x;
@@ -48,6 +51,7 @@ void lu6sol(const int *mode, const int *m, const int *n, double *v, double *w, c
       w[indr[s] - 1] = x;
     }
   } else {
+    for (int j = 0; j < cols; ++j) size += std::fabs(w[j]);
     for (int k = 0; k < rank; ++k) {
       const int i = ip[k] - 1;
       const int s = locr[i] - 1, end = s + lenr[i];
@@ -67,9 +71,13 @@ void lu6sol(const int *mode, const int *m, const int *n, double *v, double *w, c
       if (std::fabs(x) > drop) v[indr[e] - 1] -= a[e] * x;
     }
   }
+  // Rank-deficient (or rectangular) factors solve whatever part of the
+  // system they can; the solve fails only when what is left unsatisfied is
+  // more than the singularity tolerance relative to the right-hand side.
   const bool singular = rank < rows || rank < cols;
   slot(parmlu, lu::kResidual) = singular ? residual : 0.0;
-  *inform = singular ? 1 : 0;
+  const double allowed = std::max(tol.abssing, tol.relsing) * std::max(1.0, size);
+  *inform = singular && residual > allowed ? 1 : 0;
   slot(luparm, lu::kInform) = *inform;
 }
 

@@ -1,6 +1,8 @@
 // Storage management of the U file: compression, pattern rebuild and growth
 // of rows and patterns, for lu8rpc and the end of lu1fac.
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "linalg/lu/lu_storage.hpp"
 
@@ -24,6 +26,53 @@ Tolerances::Tolerances(const double *parmlu) {
   relsing = parmlu[kRelSing - 1] > 0.0 ? parmlu[kRelSing - 1] : 0.0;
   dens1 = parmlu[kDens1 - 1] > 0.0 ? parmlu[kDens1 - 1] : 0.3;
   dens2 = parmlu[kDens2 - 1] > 0.0 ? parmlu[kDens2 - 1] : 0.5;
+}
+
+void store_state(const FactorArgs &f, const FactorState &s) {
+  int *luparm = f.luparm_;
+  slot(luparm, kMinLength) = static_cast<int>(std::max<long long>(
+      f.nelem_, std::min<long long>(f.lena_, s.minlen)));
+  slot(luparm, kNumSingular) = f.n_ - s.rank;
+  slot(luparm, kRank) = s.rank;
+  slot(luparm, kUpdates) = 0;
+  slot(luparm, kRows) = f.m_;
+  slot(luparm, kCols) = f.n_;
+  slot(luparm, kLength) = f.lena_;
+  slot(luparm, kReserve) = s.reserve;
+  slot(luparm, kEtas) = s.etas;
+  slot(luparm, kRowEnd) = s.row_end;
+  slot(luparm, kPatternEnd) = s.pattern_end;
+  slot(luparm, kLenL) = s.etas;
+  slot(luparm, kLenU) = s.lenu;
+  slot(luparm, kCompressions) = s.compressions;
+  slot(luparm, kState) = kStateValid;
+  slot(f.parmlu_, kDiagMin) = s.rank > 0 ? s.dmin : 0.0;
+  slot(f.parmlu_, kResidual) = 0.0;
+}
+
+void group_triplets(int groups, int nelem, double *a, int *key, int *other, int *start, int *len,
+                    int *next) {
+  for (int g = 0; g < groups; ++g) len[g] = 0;
+  for (int e = 0; e < nelem; ++e) ++len[key[e] - 1];
+  for (int g = 0, pos = 0; g < groups; ++g) {
+    start[g] = next[g] = pos;
+    pos += len[g];
+  }
+  for (int g = 0; g < groups; ++g) {
+    const int end = start[g] + len[g];
+    while (next[g] < end) {
+      const int t = next[g];
+      const int h = key[t] - 1;
+      if (h == g) {
+        ++next[g];
+        continue;
+      }
+      const int u = next[h]++;
+      std::swap(a[t], a[u]);
+      std::swap(key[t], key[u]);
+      std::swap(other[t], other[u]);
+    }
+  }
 }
 
 int UFile::free_slots() const { return eta_end - (lrow > lcol ? lrow : lcol); }

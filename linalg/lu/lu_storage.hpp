@@ -43,6 +43,9 @@ enum LuparmSlot : int {
   kPatternEnd = 25,
   kCompressions = 26,
   kState = 27,
+  kPatternLow = 28,   // hash of the pattern the order in ip/iq was made for
+  kPatternHigh = 29,
+  kOrderKept = 30,    // kOrderValid while ip/iq hold that order
 };
 
 // parmlu entries.
@@ -59,6 +62,7 @@ enum ParmluSlot : int {
 };
 
 constexpr int kStateValid = 0x1f5a;  // luparm(kState) while the factors are usable
+constexpr int kOrderValid = 0x2e71;  // luparm(kOrderKept) while the order may be reused
 
 inline int &slot(int *luparm, LuparmSlot k) { return luparm[k - 1]; }
 inline double &slot(double *parmlu, ParmluSlot k) { return parmlu[k - 1]; }
@@ -115,6 +119,54 @@ struct UFile {
   bool row_space(int len);
   bool pattern_space(int len);
 };
+
+// lu1fac's arguments, as both of its factorisations hold them.
+struct FactorArgs {
+  FactorArgs(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a, int *indc,
+             int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc, int *locr, int *iploc,
+             int *iqloc, int *ipinv, int *iqinv, double *w)
+      : m_(m), n_(n), nelem_(nelem), lena_(lena), luparm_(luparm), parmlu_(parmlu), tol_(parmlu),
+        a_(a), indc_(indc), indr_(indr), ip_(ip), iq_(iq), lenc_(lenc), lenr_(lenr), locc_(locc),
+        locr_(locr), iploc_(iploc), iqloc_(iqloc), ipinv_(ipinv), iqinv_(iqinv), w_(w) {}
+
+  const int m_, n_, nelem_, lena_;
+  int *luparm_;
+  double *parmlu_;
+  const Tolerances tol_;
+  double *a_;
+  int *indc_, *indr_, *ip_, *iq_, *lenc_, *lenr_, *locc_, *locr_, *iploc_, *iqloc_, *ipinv_,
+      *iqinv_;
+  double *w_;
+};
+
+// What a successful factorisation leaves in luparm and parmlu for the
+// solves and the update (see lu.hpp and the layout above).
+struct FactorState {
+  int rank, reserve, etas, row_end, pattern_end, lenu, compressions;
+  long long minlen;
+  double dmin;
+};
+void store_state(const FactorArgs &f, const FactorState &s);
+
+// Sorts the triplets (a, key, other) in place by key (1-based, 1..groups)
+// in O(nelem): each swap puts one triplet in its group for good. start(g)
+// receives the 0-based first slot of group g, len(g) its count; next is
+// scratch of `groups` entries.
+void group_triplets(int groups, int nelem, double *a, int *key, int *other, int *start, int *len,
+                    int *next);
+
+// lu1fac's default path (lu1fac_left.cpp), for pivot types other than rook
+// and complete: arguments as lu1fac's, already checked. Returns inform 0,
+// 1 or 7, or kTooMuchGrowth when U grew too much under threshold pivoting;
+// the input is then back in a/indc/indr as *kept triplets, duplicates
+// summed and small values dropped, for the Markowitz path. With
+// order_kept, ip and iq still hold the pivots of the last factorisation of
+// this path, which are reused as the order when the pattern is the same.
+constexpr int kTooMuchGrowth = -100;
+int factor_left(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
+                int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc,
+                int *locr, int *iploc, int *iqloc, int *ipinv, int *iqinv, double *w,
+                bool order_kept, int *kept);
 
 }  // namespace lu
 }  // namespace zarn

@@ -1,7 +1,11 @@
 // Basis over the sparse LU layer: solves against a dense reference, the
 // singular pairing, long replacement sequences, storage growth and the
 // determinant.
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -260,6 +264,7 @@ TEST_F(BasisTest, UpdateLineFrequency) {
   SparseMatrix *a = A(d);
   IDenseVector *cl = cols({1, 2, 3});
   ASSERT_EQ(Basis_Factor(b, a, cl), 0);
+  sink.clear();  // the factorisation may have grown the storage
   DenseVector *x = vec({0, 0, 0});
   auto replace_same = [&] {
     Basis_Solve(b, x, vec({2, 0, 1}));
@@ -361,6 +366,126 @@ TEST_F(BasisTest, SquareOnlyTransposeSolve) {
   Basis_Factor(b, A({{1, 0}, {0, 1}, {1, 1}}), cols({1, 2}));
   DenseVector *x = vec({0, 0, 0});
   EXPECT_ZARN_ERROR(Basis_SolveT(b, x, vec({1, 2, 3})), "Basis", "SolveT", "sizes do not match");
+}
+
+// The storage options and a host's entry count size the factor block: values
+// that are not finite, negative or absurd give a block no larger than the
+// basis could use, and the factorisation still works.
+struct BlockSizes {
+  size_t largest = 0;
+};
+
+Memory_Interface recording(BlockSizes *r) {
+  return Memory_Interface{
+      r, [](void *, size_t n) -> void * { return std::malloc(n); },
+      [](void *ctx, size_t n) -> void * {
+        auto *k = static_cast<BlockSizes *>(ctx);
+        k->largest = std::max(k->largest, n);
+        return std::malloc(n);
+      },
+      [](void *, void *p) { std::free(p); }, [](void *, void *p) { std::free(p); }};
+}
+
+TEST_F(BasisTest, StorageOptionsOutsideTheirRangeAreTamed) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {std::nan(""), inf, -inf, 1e300, -5.0, 0.0};
+  const zarn::CommonOption options[] = {zarn::kCommon_factorization_elbowroom,
+                                        zarn::kCommon_factorization_vectorroom,
+                                        zarn::kCommon_factorization_luroom};
+  const Dense d = random_matrix(6, 6, 0.5, 17);
+  const std::vector<int> c = {1, 2, 3, 4, 5, 6};
+  const std::vector<double> rhs = {1, 2, 3, 4, 5, 6};
+  for (const auto option : options)
+    for (const double value : values) {
+      SCOPED_TRACE(testing::Message() << option << " = " << value);
+      const double saved = common_options[option].value;
+      common_options[option].value = value;
+      BlockSizes sizes;
+      Memory_Interface r = recording(&sizes);
+      Memory_SetInterface(&r);
+      Basis *b = Basis_Create(6, 6, 12);
+      Basis_Size(b, 6, 6, 20);
+      const int result = Basis_Factor(b, A(d), cols(c));
+      DenseVector *x = vec(std::vector<double>(6, 0.0));
+      if (result == 0) Basis_Solve(b, x, vec(rhs));
+      Basis_Destroy(b);
+      Memory_Default();
+      common_options[option].value = saved;
+      EXPECT_EQ(result, 0);
+      EXPECT_LT(residual(d, c, x, rhs), 1e-10);
+      EXPECT_LE(sizes.largest, 16u * (16 * (36 + 36 + 6) + 1024));
+    }
+  {
+    SCOPED_TRACE("entry count near INT_MAX");
+    BlockSizes sizes;
+    Memory_Interface r = recording(&sizes);
+    Memory_SetInterface(&r);
+    Basis *b = Basis_Create(3, 3, INT_MAX - 1);
+    Basis_Size(b, 3, 3, INT_MAX);
+    Basis_Destroy(b);
+    Memory_Default();
+    EXPECT_LE(sizes.largest, 16u * (16 * (9 + 9 + 3) + 1024));
+  }
+}
+
+// A rank-deficient basis still solves a consistent system, and a tall basis
+// of full column rank solves for any right-hand side in its range.
+TEST_F(BasisTest, ConsistentSolvesOfSingularAndTallBases) {
+  const Dense d = {{1, 2, 3}, {0, 1, 1}, {1, 3, 4}, {2, 1, 3}};
+  {
+    SCOPED_TRACE("singular square");
+    Basis *b = basis(3, 3, 9);
+    const Dense sq = {d[0], d[1], d[2]};  // column 3 = column 1 + column 2
+    ASSERT_EQ(Basis_Factor(b, A(sq), cols({1, 2, 3})), 3);
+    DenseVector *x = vec({0, 0, 0});
+    const std::vector<double> rhs = {3, 1, 4};  // = column 1 + column 2
+    EXPECT_EQ(Basis_Solve(b, x, vec(rhs)), 0);
+    EXPECT_LT(residual(sq, {1, 2, 3}, x, rhs), 1e-12);
+    EXPECT_EQ(Basis_SolveT(b, x, vec({3, 9, 12})), 0);  // = (1, 1, 2) B
+    EXPECT_LT(residual(sq, {1, 2, 3}, x, {3, 9, 12}, true), 1e-12);
+  }
+  {
+    SCOPED_TRACE("tall");
+    Basis *b = basis(4, 2, 8);
+    ASSERT_EQ(Basis_Factor(b, A(d), cols({2, 1})), 0);
+    DenseVector *x = vec({0, 0});
+    const std::vector<double> rhs = {2 * 2 - 1, 2 * 1, 2 * 3 - 1, 2 * 1 - 2};  // 2 a2 - a1
+    EXPECT_EQ(Basis_Solve(b, x, vec(rhs)), 0);
+    EXPECT_NEAR(x->array[0], 2.0, 1e-12);
+    EXPECT_NEAR(x->array[1], -1.0, 1e-12);
+  }
+}
+
+// The factor block grows by half at least when it must grow, so bases whose
+// factors creep up do not reallocate it at every factorisation.
+TEST_F(BasisTest, StorageGrowsGeometrically) {
+  BlockSizes sizes;
+  int allocations = 0;
+  struct Ctx {
+    BlockSizes *sizes;
+    int *count;
+  } ctx{&sizes, &allocations};
+  Memory_Interface r{&ctx, [](void *, size_t n) -> void * { return std::malloc(n); },
+                     [](void *p, size_t n) -> void * {
+                       auto *k = static_cast<Ctx *>(p);
+                       ++*k->count;
+                       k->sizes->largest = std::max(k->sizes->largest, n);
+                       return std::malloc(n);
+                     },
+                     [](void *, void *q) { std::free(q); }, [](void *, void *q) { std::free(q); }};
+  Memory_SetInterface(&r);
+  const int m = 60;
+  Basis *b = Basis_Create(m, m, 1);
+  // Denser and denser bases: each needs a little more than the last.
+  for (int step = 0; step < 30; ++step) {
+    const Dense d = random_matrix(m, m, 0.02 + 0.01 * step, 40 + step);
+    std::vector<int> c(m);
+    for (int k = 0; k < m; ++k) c[k] = k + 1;
+    ASSERT_EQ(Basis_Factor(b, A(d), cols(c)), 0);
+  }
+  Basis_Destroy(b);
+  Memory_Default();
+  EXPECT_LE(allocations, 10);
 }
 
 }  // namespace

@@ -70,9 +70,11 @@ TEST(LuFactor, SolvesMatchDenseReference) {
 }
 
 // An arrow matrix (dense first row and column, diagonal) factors without
-// fill when the Markowitz search runs; the dense path's partial pivoting
-// takes the large entries of the first row and fills U in completely.
-TEST(LuFactor, MarkowitzAvoidsFillTheDensePathCannot) {
+// fill when its dense row and column are pivoted last: the default path's
+// ordering puts them there, and so does the Markowitz search. The dense
+// path's partial pivoting takes the large entries of the first row and
+// fills U in completely.
+TEST(LuFactor, ArrowMatrixKeepsItsDenseLinesLast) {
   const int n = 40;
   Triplets t;
   t.m = t.n = n;
@@ -83,15 +85,21 @@ TEST(LuFactor, MarkowitzAvoidsFillTheDensePathCannot) {
   }
   const Dense B(t);
   const std::vector<double> b = lu_test::random_vector(n, 11);
-  for (double dens2 : {10.0, 1e-9}) {
-    SCOPED_TRACE(dens2);
+  const struct {
+    int type;
+    double dens2;
+    bool full;
+  } settings[] = {{0, 0.5, false}, {1, 10.0, false}, {1, 1e-9, true}};
+  for (const auto &c : settings) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", dens2 " << c.dens2);
     Lu lu(n, n, 4 * n * n);
-    lu.pp(8) = dens2;
+    lu.lp(6) = c.type;
+    lu.pp(8) = c.dens2;
     ASSERT_EQ(lu.factor(t), 0);
     const int fill = lu.lp(23) + lu.lp(24);
-    if (dens2 > 1) EXPECT_EQ(fill, t.nnz());
+    if (!c.full) EXPECT_EQ(fill, t.nnz());
     else EXPECT_GT(fill, n * (n + 1) / 2);  // U is full
-    const double bound = dens2 > 1 ? lu.pp(1) : 1.0;  // partial pivoting when dense
+    const double bound = c.full ? 1.0 : lu.pp(1);  // partial pivoting when dense
     for (double l : lu.multipliers()) EXPECT_LE(std::fabs(l), bound);
     EXPECT_LT(lu_test::relative_residual(B, lu.solve(b), b), kTight);
   }
@@ -259,13 +267,21 @@ TEST(LuFactor, SingularMatricesRevealTheirRank) {
     // The columns after the pivots are exactly the flagged ones.
     for (int k = 0; k < n; ++k) EXPECT_EQ(lu.w[lu.iq[k] - 1] > 0.0, k < rank) << k;
 
-    // A solve uses the nonsingular part and reports the unmet residual.
+    // A solve uses the nonsingular part and reports the unmet residual; it
+    // fails only when b is not in the range of B.
     const std::vector<double> b = lu_test::random_vector(m, 3);
     const std::vector<double> x = lu.solve(b);
+    Triplets with_b = c.t;
+    with_b.n = n + 1;
+    for (int i = 0; i < m; ++i) with_b.add(i + 1, n + 1, b[i]);
+    const bool consistent = Dense(with_b).rank(1e-9) == rank;
+    EXPECT_EQ(lu.inform, consistent ? 0 : 1);
     if (rank < m || rank < n) {
-      EXPECT_EQ(lu.inform, 1);
       EXPECT_GE(lu.pp(20), 0.0);
       for (int k = rank; k < n; ++k) EXPECT_EQ(x[lu.iq[k] - 1], 0.0);
+    }
+    if (consistent) {
+      EXPECT_LT(lu_test::relative_residual(Dense(c.t), x, b), 1e-12);
     }
     if (m != n) continue;
     // The pairing swaps unit columns in for the dependent ones.
@@ -290,20 +306,32 @@ TEST(LuFactor, SingularMatricesRevealTheirRank) {
 }
 
 // A consistent right-hand side of a rank-deficient square system is solved
-// exactly by the nonsingular part.
+// exactly by the nonsingular part, and the solve says so; one off the range
+// fails with its residual.
 TEST(LuFactor, SingularSolveOfConsistentSystem) {
   const Triplets t = singular_cases()[2].t;  // dependent triple
   const Dense B(t);
-  Lu lu(4, 4, 200);
-  ASSERT_EQ(lu.factor(t), 1);
-  const std::vector<double> b = B.times({1.0, -2.0, 0.5, 3.0});
-  const std::vector<double> x = lu.solve(b);
-  EXPECT_EQ(lu.inform, 1);
-  EXPECT_LT(lu.pp(20), 1e-12);
-  EXPECT_LT(lu_test::relative_residual(B, x, b), kTight);
-  const std::vector<double> y = lu.solve_transpose(B.times_transpose({1.0, 2.0, -1.0, 0.5}));
-  EXPECT_EQ(lu.inform, 1);
-  EXPECT_LT(lu.pp(20), 1e-12);
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    Lu lu(4, 4, 200);
+    lu.lp(6) = type;
+    ASSERT_EQ(lu.factor(t), 1);
+    const std::vector<double> b = B.times({1.0, -2.0, 0.5, 3.0});
+    const std::vector<double> x = lu.solve(b);
+    EXPECT_EQ(lu.inform, 0);
+    EXPECT_LT(lu.pp(20), 1e-12);
+    EXPECT_LT(lu_test::relative_residual(B, x, b), kTight);
+    const std::vector<double> c = B.times_transpose({1.0, 2.0, -1.0, 0.5});
+    const std::vector<double> y = lu.solve_transpose(c);
+    EXPECT_EQ(lu.inform, 0);
+    EXPECT_LT(lu.pp(20), 1e-12);
+    EXPECT_LT(lu_test::relative_residual_transpose(B, y, c), kTight);
+    std::vector<double> off = b;
+    off[0] += 1.0;
+    lu.solve(off);
+    EXPECT_EQ(lu.inform, 1);
+    EXPECT_GT(lu.pp(20), 1e-3);
+  }
 }
 
 TEST(LuFactor, IndexOutOfRange) {
@@ -346,6 +374,18 @@ TEST(LuFactor, DuplicatesAreSummed) {
   EXPECT_EQ(s.factor(cancel), 1);
   EXPECT_EQ(s.lp(11), 1);
   EXPECT_LE(s.w[1], 0.0);
+
+  // An explicit zero dropped from one column, its row met again in the next.
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    Triplets z = from_rows(2, 2, {{2, 1}, {0, 1}});
+    z.add(2, 1, 0.0);
+    Lu lu(2, 2, 22);
+    lu.lp(6) = type;
+    EXPECT_EQ(lu.factor(z), 0);
+    EXPECT_EQ(lu.lp(11), 0);
+    EXPECT_LT(lu_test::relative_residual(Dense(z), lu.solve({3.0, 1.0}), {3.0, 1.0}), kTight);
+  }
 }
 
 // Entries at or below parmlu(3) are dropped on input and as fill.
@@ -433,17 +473,26 @@ TEST(LuFactor, StorageTooSmallThenRetry) {
   EXPECT_GT(rounds, 1);
   (void)compressions;
 
-  Lu roomy(400, 400, 20 * t.nnz());
-  ASSERT_EQ(roomy.factor(t), 0);
-  const int minimum = roomy.lp(13);
-  EXPECT_LT(minimum, roomy.lena);
-  Lu tight(400, 400, minimum);
-  ASSERT_EQ(tight.factor(t), 0);
-  EXPECT_GT(tight.lp(26), roomy.lp(26));
-  EXPECT_EQ(tight.lp(23) + tight.lp(24), roomy.lp(23) + roomy.lp(24));
-  const Dense B(t);
-  const std::vector<double> b = lu_test::random_vector(400, 62);
-  EXPECT_LT(lu_test::relative_residual(B, tight.solve(b), b), kTight);
+  // The length reported after a roomy run suffices; the Markowitz path
+  // gets by in it through compressions.
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    Lu roomy(400, 400, 60 * t.nnz());
+    roomy.lp(6) = type;
+    ASSERT_EQ(roomy.factor(t), 0);
+    const int minimum = roomy.lp(13);
+    EXPECT_LT(minimum, roomy.lena);
+    Lu tight(400, 400, minimum);
+    tight.lp(6) = type;
+    ASSERT_EQ(tight.factor(t), 0);
+    if (type == 1) {
+      EXPECT_GT(tight.lp(26), roomy.lp(26));
+    }
+    EXPECT_EQ(tight.lp(23) + tight.lp(24), roomy.lp(23) + roomy.lp(24));
+    const Dense B(t);
+    const std::vector<double> b = lu_test::random_vector(400, 62);
+    EXPECT_LT(lu_test::relative_residual(B, tight.solve(b), b), kTight);
+  }
 }
 
 // In each 2x2 block [[eps, 1], [1, 1]] the eps is the one pivot of least
@@ -521,6 +570,179 @@ TEST(LuFactor, SolveDropsTinyValues) {
   const std::vector<double> x = lu.solve({1e-7, 1.0});
   EXPECT_EQ(x[0], 0.0);
   EXPECT_EQ(x[1], 1.0);
+}
+
+// The default path on grids large enough for its ordering and its panels:
+// the factors solve both ways to full accuracy, with the fill of a
+// fill-reducing order (below the band's k^3).
+TEST(LuFactorGrid, SolvesAndFillsLikeAnOrdering) {
+  // The shifted grid's diagonal fails the threshold: its pivots leave the
+  // diagonal and the fill grows past the ordering's.
+  const struct {
+    const char *name;
+    int k;
+    double shift, skew, fill;  // fill bound in units of k^3
+  } cases[] = {{"laplacian 40", 40, 0.0, 0.0, 1.0}, {"unsymmetric 50", 50, 0.5, 0.6, 1.0},
+               {"shifted 30", 30, -3.9, 0.3, 4.0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Triplets t = lu_test::grid(c.k, c.shift, c.skew);
+    const Dense B(t);
+    Lu lu(t.m, t.n, lu_test::storage_for(t));
+    ASSERT_EQ(lu.factor_fitting(t), 0);
+    EXPECT_LT(lu.lp(23) + lu.lp(24), c.fill * c.k * c.k * c.k);
+    for (double l : lu.multipliers()) ASSERT_LE(std::fabs(l), lu.pp(1) * (1 + 1e-12));
+    const std::vector<double> b = lu_test::random_vector(t.m, 5);
+    EXPECT_LT(lu_test::relative_residual(B, lu.solve(b), b), kTight);
+    EXPECT_EQ(lu.inform, 0);
+    EXPECT_LT(lu_test::relative_residual_transpose(B, lu.solve_transpose(b), b), kTight);
+  }
+}
+
+// Dependent columns of a large grid basis, wherever they fall in the
+// order, and columns that are dependent up to a perturbation below the
+// singularity tolerance, are found; a perturbation well above it is not.
+TEST(LuFactorGrid, RevealsDependentColumns) {
+  const int k = 30, n = k * k;
+  const Triplets base = lu_test::grid(k, 0.1, 0.2);
+  const struct {
+    const char *name;
+    std::vector<int> copies;  // column copies[2i] := a mix of copies[2i+1] and the next
+    double perturbation;
+    int dependent;
+  } cases[] = {{"one in the middle", {450, 17}, 0.0, 1},
+               {"first and last", {1, 400, n, 700}, 0.0, 2},
+               {"three", {5, 6, 300, 301, 899, 2}, 0.0, 3},
+               {"below the tolerance", {123, 600}, 1e-14, 1},
+               {"above the tolerance", {123, 600}, 1e-6, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Triplets t = base;
+    for (size_t p = 0; p < c.copies.size(); p += 2) {
+      std::vector<double> mix = lu_test::column_of(t, c.copies[p + 1]);
+      const std::vector<double> other = lu_test::column_of(t, c.copies[p + 1] % n + 1);
+      for (int i = 0; i < n; ++i) mix[i] = 0.5 * mix[i] - 2.0 * other[i];
+      mix[(c.copies[p] * 37) % n] += c.perturbation;
+      t = lu_test::with_column(t, c.copies[p], mix);
+    }
+    Lu lu(n, n, 40 * lu_test::storage_for(t));
+    ASSERT_EQ(lu.factor_fitting(t), c.dependent > 0 ? 1 : 0);
+    EXPECT_EQ(lu.lp(11), c.dependent);
+    EXPECT_TRUE(lu_test::is_permutation(lu.ip));
+    EXPECT_TRUE(lu_test::is_permutation(lu.iq));
+    int flagged = 0;
+    for (int j = 0; j < n; ++j) flagged += lu.w[j] <= 0.0;
+    EXPECT_EQ(flagged, c.dependent);
+    for (int q = 0; q < n; ++q) EXPECT_EQ(lu.w[lu.iq[q] - 1] > 0.0, q < n - c.dependent);
+    for (size_t p = 0; p < c.copies.size() && c.dependent > 0; p += 2)
+      EXPECT_TRUE(lu.w[c.copies[p] - 1] <= 0.0 || lu.w[c.copies[p + 1] - 1] <= 0.0 ||
+                  lu.w[c.copies[p + 1] % n] <= 0.0);
+    // A consistent system is solved by the nonsingular part.
+    const Dense B(t);
+    const std::vector<double> b = B.times(lu_test::random_vector(n, 9));
+    const std::vector<double> x = lu.solve(b);
+    EXPECT_EQ(lu.inform, 0);
+    EXPECT_LT(lu_test::relative_residual(B, x, b), 1e-12);
+  }
+}
+
+// A covering column (an entry in every row, a third of them exact zeros)
+// beside a grid, as a pivotal method's basis holds it: it is pivoted last,
+// adds its own column to U and at most the row it pivots on to L, and the
+// exact zeros are not stored.
+TEST(LuFactorGrid, CoveringColumnIsPivotedLast) {
+  const int k = 40, n = k * k;
+  const Triplets t = lu_test::grid(k, 0.5, 0.3);
+  Lu plain(n, n, 40 * lu_test::storage_for(t));
+  ASSERT_EQ(plain.factor_fitting(t), 0);
+  const int fill = plain.lp(23) + plain.lp(24);
+  std::vector<double> cover(n);
+  for (int i = 0; i < n; ++i) cover[i] = i % 3 == 0 ? 0.0 : 0.5 + 0.5 * ((i * 7) % 11) / 11.0;
+  for (const int j : {1, n / 2, n}) {
+    SCOPED_TRACE(j);
+    Triplets tc = lu_test::with_column(t, j, cover);
+    for (int i = 0; i < n; i += 3) tc.add(i + 1, j, 0.0);  // stored zeros
+    Lu lu(n, n, 40 * lu_test::storage_for(tc));
+    ASSERT_EQ(lu.factor_fitting(tc), 0);
+    EXPECT_EQ(lu.iq[n - 1], j);
+    EXPECT_LE(lu.lp(23) + lu.lp(24), fill + 2 * n);
+    for (int q = 0; q < lu.lp(24); ++q) EXPECT_NE(lu.a[q], 0.0);
+    const Dense B(tc);
+    const std::vector<double> b = lu_test::random_vector(n, 21);
+    EXPECT_LT(lu_test::relative_residual(B, lu.solve(b), b), kTight);
+  }
+}
+
+// A second factorisation of the same pattern takes the first one's pivots
+// as its order: the same fill, and correct factors whatever the new values
+// (or the arrays) hold; a new pattern is ordered afresh.
+TEST(LuFactorGrid, SamePatternReusesTheOrder) {
+  const int k = 30, n = k * k;
+  const Triplets t = lu_test::grid(k, 0.2, 0.4, 3);
+  Lu lu(n, n, 40 * lu_test::storage_for(t));
+  ASSERT_EQ(lu.factor(t), 0);
+  const int fill = lu.lp(23) + lu.lp(24);
+  auto check = [&](const Triplets &u) {
+    const Dense B(u);
+    const std::vector<double> b = lu_test::random_vector(n, 31);
+    EXPECT_LT(lu_test::relative_residual(B, lu.solve(b), b), kTight);
+  };
+  {
+    SCOPED_TRACE("new values");
+    Triplets u = t;
+    for (auto &v : u.val) v *= 1.5;
+    ASSERT_EQ(lu.factor(u), 0);
+    EXPECT_EQ(lu.lp(23) + lu.lp(24), fill);
+    check(u);
+  }
+  {
+    SCOPED_TRACE("values the old pivots cannot take");
+    Triplets u = t;
+    for (int e = 0; e < u.nnz(); ++e)
+      if (u.row[e] == u.col[e] && u.row[e] % 3 == 0) u.val[e] = 1e-9;
+    ASSERT_EQ(lu.factor(u), 0);
+    check(u);
+  }
+  {
+    SCOPED_TRACE("arrays overwritten");
+    std::fill(lu.iq.begin(), lu.iq.end(), 1);
+    ASSERT_EQ(lu.factor(t), 0);
+    check(t);
+  }
+  {
+    SCOPED_TRACE("a new pattern");
+    const Triplets u = lu_test::grid(k, 0.2, 0.4, 3);
+    Triplets v = lu_test::with_column(u, 7, lu_test::column_of(u, 8));
+    v.add(1, 7, 0.5);
+    ASSERT_EQ(lu.factor(v), 0);
+    check(v);
+  }
+}
+
+// A pivotal method keeps its basis columns in the order they entered, not
+// by variable: the same basis with its columns shuffled factors with the
+// same fill (each column is paired with its dominant row, not its position).
+TEST(LuFactorGrid, ShuffledColumnsKeepTheFill) {
+  const int k = 40, n = k * k;
+  const Triplets grid = lu_test::grid(k, 0.2, 0.3, 8);
+  Triplets t;  // z columns for the first half of the grid, slacks after
+  t.m = t.n = n;
+  for (int e = 0; e < grid.nnz(); ++e)
+    if (grid.col[e] <= n / 2) t.add(grid.row[e], grid.col[e], grid.val[e]);
+  for (int j = n / 2 + 1; j <= n; ++j) t.add(j, j, -1.0);
+  std::vector<int> perm(n);
+  std::iota(perm.begin(), perm.end(), 1);
+  std::shuffle(perm.begin(), perm.end(), std::mt19937(9));
+  Triplets shuffled = t;
+  for (int &c : shuffled.col) c = perm[c - 1];
+  Lu a(n, n, 40 * lu_test::storage_for(t)), b(n, n, 40 * lu_test::storage_for(t));
+  ASSERT_EQ(a.factor(t), 0);
+  ASSERT_EQ(b.factor(shuffled), 0);
+  const int fill = a.lp(23) + a.lp(24), again = b.lp(23) + b.lp(24);
+  EXPECT_LT(again, 1.1 * fill);
+  const Dense B(shuffled);
+  const std::vector<double> rhs = lu_test::random_vector(n, 4);
+  EXPECT_LT(lu_test::relative_residual(B, b.solve(rhs), rhs), kTight);
 }
 
 }  // namespace

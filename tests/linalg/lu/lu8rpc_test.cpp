@@ -180,7 +180,7 @@ TEST(LuReplace, RankChanges) {
     // Still usable: a consistent system is solved.
     const std::vector<double> b = B.times(lu_test::random_vector(n, 82));
     const std::vector<double> x = lu.solve(b);
-    EXPECT_EQ(lu.inform, 1);
+    EXPECT_EQ(lu.inform, 0);
     EXPECT_LT(lu.pp(20), 1e-10);
     EXPECT_LT(lu_test::relative_residual(B, x, b), 1e-12);
   }
@@ -266,7 +266,7 @@ TEST(LuReplace, TallMatrix) {
     const std::vector<double> x0 = lu_test::random_vector(n, step);
     const std::vector<double> b = B.times(x0);
     const std::vector<double> x = lu.solve(b);
-    EXPECT_EQ(lu.inform, 1);  // rectangular: free rows remain
+    EXPECT_EQ(lu.inform, 0);  // free rows remain, but b is in the range
     EXPECT_LT(lu.pp(20), 1e-10);
     for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j], x0[j], 1e-10);
   }
@@ -313,7 +313,7 @@ TEST(LuReplace, StorageRunsOut) {
     EXPECT_LT(lu_test::relative_residual(before, x, b), 1e-9);
   }
   Lu bigger(n, n, lu.lp(13));
-  ASSERT_EQ(bigger.factor(to_triplets(B)), 0);
+  ASSERT_EQ(bigger.factor_fitting(to_triplets(B)), 0);
   expect_solves(bigger, B, 113, 1e-10);
 }
 

@@ -255,6 +255,45 @@ inline Triplets random_sparse(int n, int per, uint32_t seed, bool permute = true
   return t;
 }
 
+// 5-point operator on a k x k grid, 4 + shift on the diagonal, off-diagonal
+// entries -1 perturbed by up to `skew` (unsymmetric values on a symmetric
+// pattern).
+inline Triplets grid(int k, double shift = 0.0, double skew = 0.0, uint32_t seed = 1) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  Triplets t;
+  t.m = t.n = k * k;
+  for (int gi = 0; gi < k; ++gi)
+    for (int gj = 0; gj < k; ++gj) {
+      const int c = gi * k + gj + 1;
+      t.add(c, c, 4.0 + shift);
+      const int nb[4] = {gi > 0 ? c - k : 0, gi < k - 1 ? c + k : 0, gj > 0 ? c - 1 : 0,
+                         gj < k - 1 ? c + 1 : 0};
+      for (int r : nb)
+        if (r > 0) t.add(r, c, -1.0 + skew * u(gen));
+    }
+  return t;
+}
+
+// Triplets without column j (1-based); the column is then given by `col`.
+inline Triplets with_column(const Triplets &t, int j, const std::vector<double> &col) {
+  Triplets out;
+  out.m = t.m;
+  out.n = t.n;
+  for (int k = 0; k < t.nnz(); ++k)
+    if (t.col[k] != j) out.add(t.row[k], t.col[k], t.val[k]);
+  for (int i = 0; i < t.m; ++i)
+    if (col[i] != 0.0) out.add(i + 1, j, col[i]);
+  return out;
+}
+
+inline std::vector<double> column_of(const Triplets &t, int j) {
+  std::vector<double> c(t.m, 0.0);
+  for (int k = 0; k < t.nnz(); ++k)
+    if (t.col[k] == j) c[t.row[k] - 1] += t.val[k];
+  return c;
+}
+
 inline std::vector<double> random_vector(int n, uint32_t seed) {
   std::mt19937 gen(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
