@@ -340,7 +340,8 @@ TEST_F(PathsTest, FailedResetRetriesWithAFreshPerturbation) {
 
 // A failed basis update (the factor storage fixed too small, as a host may
 // hold the pool so) is retried with a fresh perturbation as well: 1.5597,
-// a tenth of the start's residual. Both calls run out of storage here.
+// a tenth of the start's residual. Both calls run out of storage here, at
+// the same pivot (where depends on the factorisation's fill).
 TEST_F(PathsTest, FailedUpdateRetriesWithAFreshPerturbation) {
   const int n = 10;
   Dense M(n, Vec(n, 1.0));
@@ -363,11 +364,12 @@ TEST_F(PathsTest, FailedUpdateRetriesWithAFreshPerturbation) {
   EXPECT_EQ(run(h), 3);
   Zarn_Destroy();
   EXPECT_EQ(count(sink.log(), "Tried to increase factorization size.\n"), 2);
-  EXPECT_EQ(info.minor_iterations, 8 + 8);
   const std::vector<MajorLine> l = lines();
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[1].type1, 'N');
-  EXPECT_EQ(l[1].minor, 8);
+  // both calls run out of storage at the same pivot: the solve counts both
+  EXPECT_GT(l[1].minor, 0);
+  EXPECT_EQ(info.minor_iterations, 2 * l[1].minor);
   EXPECT_NE(l[1].text.find(" NO 1.6e+00 "), std::string::npos) << l[1].text;
 }
 
