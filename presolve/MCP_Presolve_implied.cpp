@@ -21,10 +21,11 @@
 // the first-level bounds of its row that it rests on. Both levels run the
 // same code with their vectors and messages (Level).
 //
-// Pool vectors: ivectors 6, 7 the classification flags, then ILrow, IUrow;
-// vectors 4, 5 IL, IU; vectors 6-8 and ivectors 8, 9 the activity under the
-// effective bounds; vectors 9, 10 and ivectors 10, 11 RIL, RIU and their
-// rows; vectors 11-13 and ivectors 12, 13 the activity under the recursive
+// Pool vectors: ivectors 6, 7 the classification flags, then ILrow,
+// IUrow; ivector 8 the classification's conflict counts; vectors 4, 5 IL,
+// IU; vectors 6-8 and ivectors 8, 9 the activity under the effective
+// bounds; vectors 9, 10 and ivectors 10, 11 RIL, RIU and their rows;
+// vectors 11-13 and ivectors 12, 13 the activity under the recursive
 // bounds. alg_l and alg_u hold the effective bounds.
 #include <algorithm>
 #include <initializer_list>
@@ -40,6 +41,7 @@ namespace {
 constexpr double tol = kPresolveTolerance;
 constexpr int kPoolPrimal = 6;
 constexpr int kPoolDual = 7;
+constexpr int kPoolConflicts = 8;  // free until the implied steps
 
 bool candidate(const PresolveView &v, int i) { return v.flag[i] != 0 && !v.fixed(i); }
 
@@ -428,24 +430,39 @@ void MCP_Presolve_Classify(MCP *mcp, int *primal, int *primal_wrong, int *dual, 
     else ++*untyped;
   }
   if (*primal + *dual < 1) return;
-  // A typed row holding the variable of a row of its own type loses its
-  // type. Rows checked later then meet only neighbours that kept theirs,
-  // so no typed row is left next to one of its own type, which the marks
-  // of MCP_Presolve_ClassifyUnknown rely on.
-  for (int i = 0; i < v.n; ++i) {
-    if (!candidate(v, i) || (type[i] != 1 && type[i] != -1)) continue;
-    int *flags = type[i] == 1 ? pf : df;
+  // A typed row holding the variable of a row of its own type is a
+  // misidentified pair. Of the two, the row with more such neighbours
+  // loses its type (the checked row on a tie): one wrongly typed row then
+  // costs no correctly typed neighbour, whichever comes first. The checked
+  // row's scan goes on after it demoted a neighbour, so no pair is left.
+  int *conflicts = IDenseVector_Zeros(CommonWorkspace_IDenseVector(kPoolConflicts), v.n)->array;
+  auto each_conflict = [&](int i, auto f) {
+    const int *flags = type[i] == 1 ? pf : df;
     for (int p = v.row_start[i] - 1, end = p + v.row_len[i]; p < end; ++p) {
       const int k = v.row_to_colpos[p] - 1;
       const int c = v.elem_col[k] - 1;
-      if (std::fabs(v.val[k]) <= tol || v.fixed(c) || flags[c] <= 0) continue;
-      if (type[i] == 1) --*primal, ++*primal_wrong;
-      else --*dual, ++*dual_wrong;
-      ++*untyped;
-      type[i] = 0;
-      flags[i] = 0;
-      break;
+      if (std::fabs(v.val[k]) > tol && !v.fixed(c) && flags[c] > 0 && !f(c)) return;
     }
+  };
+  for (int i = 0; i < v.n; ++i)
+    if (candidate(v, i) && (type[i] == 1 || type[i] == -1))
+      each_conflict(i, [&](int) { return ++conflicts[i], true; });
+  auto demote = [&](int r) {
+    if (type[r] == 1) --*primal, ++*primal_wrong, pf[r] = 0;
+    else --*dual, ++*dual_wrong, df[r] = 0;
+    ++*untyped;
+    type[r] = 0;
+  };
+  for (int i = 0; i < v.n; ++i) {
+    if (!candidate(v, i) || (type[i] != 1 && type[i] != -1)) continue;
+    each_conflict(i, [&](int c) {
+      if (conflicts[c] > conflicts[i]) {
+        demote(c);
+        return true;
+      }
+      demote(i);
+      return false;
+    });
   }
 }
 

@@ -47,8 +47,9 @@ inline LP operator+(const LP &p, const LP &q) {
 // complementary to lo <= y <= hi. The multiplier rows equal minus their
 // columns, as the presolve's constraint rows do.
 // With diag, the variables' rows get that diagonal (the optimality system
-// of a QP), so that only the multipliers' rows are constraint rows.
-inline Host kkt(const LP &lp, double diag = 0.0) {
+// of a QP), so that only the multipliers' rows are constraint rows; the
+// variables listed in plain (1-based) keep none.
+inline Host kkt(const LP &lp, double diag = 0.0, const std::vector<int> &plain = {}) {
   const size_t m = lp.b.size(), n = lp.c.size();
   Dense M(m + n, Vec(m + n, 0.0));
   Vec q(m + n), l(m + n), u(m + n);
@@ -63,7 +64,7 @@ inline Host kkt(const LP &lp, double diag = 0.0) {
   }
   for (size_t j = 0; j < n; ++j) {
     q[m + j] = lp.c[j];
-    M[m + j][m + j] = diag;
+    M[m + j][m + j] = std::count(plain.begin(), plain.end(), static_cast<int>(j) + 1) ? 0.0 : diag;
     l[m + j] = lp.lo[j];
     u[m + j] = lp.hi[j];
   }
