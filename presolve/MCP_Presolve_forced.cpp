@@ -15,8 +15,12 @@
 // moves a variable to one bound, while each row containing it had assumed
 // that bound on one side of its range and the other bound on the other;
 // the rows of every column the sweep fixes are therefore marked stale and
-// left for the next sweep, which starts from fresh values. Each sweep reads
-// every entry of the swept rows once; a fix costs its column and row.
+// left for the next sweep, which starts from fresh values. A row no fix
+// touched would meet its old values again and decide nothing new, so after
+// the first sweep of the model bounds only the stale rows are computed
+// afresh and swept again: the sweeps cost the entries of the rows once,
+// then those of the rows touched. A fix costs its column and row.
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 
@@ -30,25 +34,73 @@ namespace {
 
 constexpr double tol = kPresolveTolerance;
 constexpr double kHuge = std::numeric_limits<double>::infinity();
+// two lists of the rows a sweep left stale (free until the recursive bounds)
+constexpr int kPoolStaleRows = 10;
 
 // The rows of column c (0-based) lose their values for the rest of the
-// sweep.
-void mark_stale(const PresolveView &v, const RowActivity &act, int c) {
+// sweep; each is listed once in the sweep's stale rows, when it keeps some.
+void mark_stale(const PresolveView &v, const ForcedSweep &s, int c) {
+  const RowActivity &act = s.act;
   for (int k = v.col[c] - 1, end = k + v.len[c]; k < end; ++k) {
     const int r = v.row[k] - 1;
+    if (act.loinf[r] == kActivityStale && act.hiinf[r] == kActivityStale) continue;
     act.loinf[r] = act.hiinf[r] = kActivityStale;
+    if (s.stale) s.stale[(*s.stale_count)++] = r;
   }
 }
 
 // Before row i (0-based) is forced: the multiplier's column and every
 // column the forcing will fix.
-void mark_forced_stale(const PresolveView &v, const RowActivity &act, int i) {
-  mark_stale(v, act, i);
+void mark_forced_stale(const PresolveView &v, const ForcedSweep &s, int i) {
+  mark_stale(v, s, i);
   for (int p = v.row_start[i] - 1, end = p + v.row_len[i]; p < end; ++p) {
     const int k = v.row_to_colpos[p] - 1;
     const int c = v.elem_col[k] - 1;
-    if (std::fabs(v.val[k]) > tol && !v.fixed(c)) mark_stale(v, act, c);
+    if (std::fabs(v.val[k]) > tol && !v.fixed(c)) mark_stale(v, s, c);
   }
+}
+
+// Activity bounds of row i (0-based).
+void row_bounds(const PresolveView &v, int i, const double *L, const double *U,
+                const RowActivity &act) {
+  const double inf = v.inf;
+  double lo = 0.0, hi = 0.0, b = -v.F[i];
+  int loinf = 0, hiinf = 0;
+  for (int p = v.row_start[i] - 1, end = p + v.row_len[i]; p < end; ++p) {
+    const int k = v.row_to_colpos[p] - 1;
+    const int c = v.elem_col[k] - 1;
+    const double a = v.val[k];
+    if (std::fabs(a) <= tol || L[c] == U[c]) continue;
+    b += a * v.x[c];
+    // a > 0 takes L for the lower side and U for the upper; a < 0 the reverse
+    const double low = a > 0.0 ? L[c] : U[c], high = a > 0.0 ? U[c] : L[c];
+    const bool low_infinite = a > 0.0 ? L[c] <= -inf : U[c] >= inf;
+    const bool high_infinite = a > 0.0 ? U[c] >= inf : L[c] <= -inf;
+    if (!low_infinite) lo += a * low;
+    else loinf = loinf == 0 ? p + 1 : kActivityUnbounded;
+    if (!high_infinite) hi += a * high;
+    else hiinf = hiinf == 0 ? p + 1 : kActivityUnbounded;
+    if (loinf < 0 && hiinf < 0) break;  // nothing is drawn from such a row
+  }
+  // finite contributions beyond the infinity value (or not a number): that
+  // side is unbounded, so that nothing is drawn from the overflowed sum
+  if (!(lo > -inf)) {
+    Warning("Bad calculation of function lower bound.\n");
+    lo = -inf;
+    loinf = kActivityUnbounded;
+  }
+  if (!(hi < inf)) {
+    Warning("Bad calculation of function upper bound.\n");
+    hi = inf;
+    hiinf = kActivityUnbounded;
+  }
+  // a row whose F is not a number is left to the solver
+  if (!std::isfinite(b)) loinf = hiinf = kActivityUnbounded;
+  act.lo[i] = lo;
+  act.hi[i] = hi;
+  act.rhs[i] = b;
+  act.loinf[i] = loinf;
+  act.hiinf[i] = hiinf;
 }
 
 void force(MCP *mcp, int pass, int i, int *count, bool at_lower, const Site &site) {
@@ -92,47 +144,8 @@ void MCP_Function_Bounds(MCP *mcp, int type, const double *L, const double *U,
                          const RowActivity &act) {
   const PresolveView v(mcp);
   const int *row_type = mcp->row_type->array;
-  const double inf = v.inf;
-  for (int i = 0; i < v.n; ++i) {
-    if (v.flag[i] == 0 || (type != 0 && row_type[i] != type)) continue;
-    double lo = 0.0, hi = 0.0, b = -v.F[i];
-    int loinf = 0, hiinf = 0;
-    for (int p = v.row_start[i] - 1, end = p + v.row_len[i]; p < end; ++p) {
-      const int k = v.row_to_colpos[p] - 1;
-      const int c = v.elem_col[k] - 1;
-      const double a = v.val[k];
-      if (std::fabs(a) <= tol || L[c] == U[c]) continue;
-      b += a * v.x[c];
-      // a > 0 takes L for the lower side and U for the upper; a < 0 the reverse
-      const double low = a > 0.0 ? L[c] : U[c], high = a > 0.0 ? U[c] : L[c];
-      const bool low_infinite = a > 0.0 ? L[c] <= -inf : U[c] >= inf;
-      const bool high_infinite = a > 0.0 ? U[c] >= inf : L[c] <= -inf;
-      if (!low_infinite) lo += a * low;
-      else loinf = loinf == 0 ? p + 1 : kActivityUnbounded;
-      if (!high_infinite) hi += a * high;
-      else hiinf = hiinf == 0 ? p + 1 : kActivityUnbounded;
-      if (loinf < 0 && hiinf < 0) break;  // nothing is drawn from such a row
-    }
-    // finite contributions beyond the infinity value (or not a number): that
-    // side is unbounded, so that nothing is drawn from the overflowed sum
-    if (!(lo > -inf)) {
-      Warning("Bad calculation of function lower bound.\n");
-      lo = -inf;
-      loinf = kActivityUnbounded;
-    }
-    if (!(hi < inf)) {
-      Warning("Bad calculation of function upper bound.\n");
-      hi = inf;
-      hiinf = kActivityUnbounded;
-    }
-    // a row whose F is not a number is left to the solver
-    if (!std::isfinite(b)) loinf = hiinf = kActivityUnbounded;
-    act.lo[i] = lo;
-    act.hi[i] = hi;
-    act.rhs[i] = b;
-    act.loinf[i] = loinf;
-    act.hiinf[i] = hiinf;
-  }
+  for (int i = 0; i < v.n; ++i)
+    if (v.flag[i] != 0 && (type == 0 || row_type[i] == type)) row_bounds(v, i, L, U, act);
 }
 
 void Force_Lower(MCP *mcp, int pass, int i, int *count) {
@@ -163,7 +176,9 @@ int MCP_Forced_Sweep(MCP *mcp, int pass, const ForcedSweep &s, ForcedRules &rule
   const PresolveView v(mcp);
   const int *row_type = mcp->row_type->array;
   const RowActivity &act = s.act;
-  for (int r = 0; r < v.n; ++r) {
+  const int count = s.rows ? s.count : v.n;
+  for (int t = 0; t < count; ++t) {
+    const int r = s.rows ? s.rows[t] : t;
     if (v.flag[r] == 0 || v.fixed(r) || (s.type != 0 && row_type[r] != s.type)) continue;
     if (act.loinf[r] != 0 && act.hiinf[r] != 0) continue;
     const int i = r + 1;
@@ -175,7 +190,7 @@ int MCP_Forced_Sweep(MCP *mcp, int pass, const ForcedSweep &s, ForcedRules &rule
     const double hi_cmp = act.hiinf[r] != 0 ? kHuge : hi;
     const bool lower = !v.lower_infinite(r), upper = !v.upper_infinite(r);
     auto forcing = [&](bool at_lower) {
-      mark_forced_stale(v, act, r);
+      mark_forced_stale(v, s, r);
       rules.force(mcp, pass, i, at_lower, forced);
     };
     if (!lower && !upper) {
@@ -188,7 +203,7 @@ int MCP_Forced_Sweep(MCP *mcp, int pass, const ForcedSweep &s, ForcedRules &rule
       if (lo_cmp >= b - tol) {
         forcing(true);
       } else if (hi_cmp <= b + tol) {
-        mark_stale(v, act, r);
+        mark_stale(v, s, r);
         rules.redundant(mcp, pass, i, redundant);
       }
     } else if (!upper) {
@@ -196,13 +211,13 @@ int MCP_Forced_Sweep(MCP *mcp, int pass, const ForcedSweep &s, ForcedRules &rule
       if (hi_cmp <= b + tol) {
         forcing(false);
       } else if (lo_cmp >= b - tol) {
-        mark_stale(v, act, r);
+        mark_stale(v, s, r);
         rules.redundant(mcp, pass, i, redundant);
       }
     } else if (hi_cmp <= b + tol || lo_cmp >= b - tol) {
       // a box multiplier goes to the bound the sign of F_i gives it
       const double value = hi_cmp <= b + tol ? v.u[r] : v.l[r];
-      mark_stale(v, act, r);
+      mark_stale(v, s, r);
       ++*redundant;
       MCP_Presolve_Fix(mcp, pass, i, 1, i, value);
       v.flag[r] = 0;
@@ -216,20 +231,39 @@ int MCP_Forced_Redundant(MCP *mcp, int pass, int *forced, int *redundant) {
   ZARN_CHECK(mcp != nullptr && forced != nullptr && redundant != nullptr, "null argument");
   ZARN_CHECK(mcp->presolve_allocated, "null workspace");
   *forced = *redundant = 0;
-  const ForcedSweep sweep{
-      0, mcp->mod_l->array, mcp->mod_u->array, presolve_activity(0, mcp->mod_size),
+  const int n = mcp->mod_size;
+  // the stale rows of one sweep are the rows of the next
+  int *lists[2] = {IDenseVector_SetElements_(CommonWorkspace_IDenseVector(kPoolStaleRows), n)->array,
+                   IDenseVector_SetElements_(CommonWorkspace_IDenseVector(kPoolStaleRows + 1), n)
+                       ->array};
+  int stale_count = 0;
+  ForcedSweep sweep{
+      0, mcp->mod_l->array, mcp->mod_u->array, presolve_activity(0, n),
       "Equality (%s): infeasible: rhs: %5.4e lb: %5.4e(%5.4e) ub: %5.4e(%5.4e)\n",
       "LE inequality (%s): infeasible: rhs: %5.4e lb: %5.4e(%5.4e) ub: %5.4e(%5.4e)\n",
       "GE inequality (%s): infeasible: rhs: %5.4e lb: %5.4e(%5.4e) ub: %5.4e(%5.4e)\n"};
+  sweep.stale = lists[0];
+  sweep.stale_count = &stale_count;
   ForcedRules rules;
-  for (;;) {
+  MCP_Function_Bounds(mcp, 0, sweep.L, sweep.U, sweep.act);
+  for (int next = 1;; next = 1 - next) {
     int f = 0, r = 0;
-    MCP_Function_Bounds(mcp, 0, sweep.L, sweep.U, sweep.act);
     const int result = MCP_Forced_Sweep(mcp, pass, sweep, rules, &f, &r);
     *forced += f;
     *redundant += r;
     if (result != kPresolveProceed) return result;
     if (f + r == 0) return kPresolveProceed;
+    // the next sweep: the stale rows in increasing order, computed afresh
+    int *rows = sweep.stale;
+    const int count = stale_count;
+    std::sort(rows, rows + count);
+    const PresolveView v(mcp);
+    for (int t = 0; t < count; ++t)
+      if (v.flag[rows[t]] != 0) row_bounds(v, rows[t], sweep.L, sweep.U, sweep.act);
+    sweep.rows = rows;
+    sweep.count = count;
+    sweep.stale = lists[next];
+    stale_count = 0;
   }
 }
 

@@ -212,6 +212,12 @@ struct ForcedSweep {
   const double *L, *U;         // the bounds the activity is taken over
   RowActivity act;
   const char *equality, *less, *greater;  // infeasibility messages
+  // rows (0-based, increasing) to sweep, all when null; rows marked stale
+  // are appended to stale (room for n) when it is not null
+  const int *rows = nullptr;
+  int count = 0;
+  int *stale = nullptr;
+  int *stale_count = nullptr;
 };
 // One sweep over the rows with their activity computed at its start; rows
 // whose values a fix of the sweep made stale are left for the next one.

@@ -182,13 +182,7 @@ TEST_F(PresolveForcedTest, SweepsUntilNothingChanges) {
     EXPECT_EQ(forced, c.forced);
     EXPECT_EQ(redundant, c.redundant);
     EXPECT_EQ(sink.log(), c.log);
-    for (const auto &a : c.after) {
-      const int j = static_cast<int>(a[0]);
-      SCOPED_TRACE(j);
-      EXPECT_DOUBLE_EQ(p.l(j), a[1]);
-      EXPECT_DOUBLE_EQ(p.u(j), a[2]);
-      EXPECT_DOUBLE_EQ(p.x(j), a[3]);
-    }
+    p.expect_after(c.after);
     EXPECT_EQ(p.records(), c.records);
   }
 }
