@@ -14,6 +14,14 @@
 //   kkt_banded/n  the same with row i's columns drawn within 50 of
 //           i (n / 2 variables over m rows): the same reductions with the
 //           locality of a structured model.
+//   kkt_activity/n  rows of 3 to 6 entries, which the row reductions leave
+//           alone, decided by their activity bounds: y* has 30 % of its
+//           variables at a bound; 25 % of the rows are forced (columns
+//           among those variables, signs such that y* gives the row's
+//           lower activity, <=), 25 % redundant (<= the upper activity
+//           plus 1), the rest <= with slack 0.5 or =. Solved with
+//           preprocess_implied and preprocess_recursive on, so that the
+//           implied levels run over the rows the forcing leaves.
 //
 // Timed per run (manual time = the presolve stage; the counters give the
 // fastest of the runs): the start stage of the
@@ -33,6 +41,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,7 +69,7 @@ struct KktHost {
   MCP_PresolveInterface presolve{};
 
   // band > 0 draws row i's columns within band of i (scaled to the
-  // variables); 0 draws them anywhere
+  // variables); 0 draws them anywhere; band < 0 gives the activity mix
   KktHost(int n_total, int band, std::uint32_t seed) {
     const int m = n_total / 2, n = n_total - m;
     std::mt19937 gen(seed);
@@ -68,6 +77,11 @@ struct KktHost {
     std::uniform_int_distribution<int> column(0, n - 1), width(4, 6);
     std::vector<double> ystar(n);
     for (double &y : ystar) y = inside(gen);
+    std::vector<int> at_bound;  // the activity mix: variables at 0 or 10 in y*
+    if (band < 0)
+      for (int j = 0; j < n; ++j)
+        if (unit(gen) < 0.3) ystar[j] = unit(gen) < 0.5 ? 0.0 : 10.0, at_bound.push_back(j);
+    std::uniform_int_distribution<int> bound_column(0, std::max(0, static_cast<int>(at_bound.size()) - 1));
     std::vector<int> r, c;
     std::vector<double> v;
     q.assign(m + n, 0.0);
@@ -81,28 +95,46 @@ struct KktHost {
       const double pick = unit(gen);
       int entries;
       char sense;
-      if (pick < 0.2) entries = 1, sense = '=';
-      else if (pick < 0.4) entries = 1, sense = 'G';
-      else if (pick < 0.7) entries = 2, sense = "=LG"[static_cast<int>(3 * unit(gen)) % 3];
-      else entries = width(gen), sense = 'L';
+      // the activity mix: 'F' forced, 'R' redundant, both <= rows
+      char kind = ' ';
+      if (band < 0) {
+        entries = 3 + static_cast<int>(4 * unit(gen)) % 4;
+        sense = 'L';
+        if (pick < 0.25 && static_cast<int>(at_bound.size()) >= entries) kind = 'F';
+        else if (pick < 0.5) kind = 'R';
+        else if (pick < 0.75) sense = '=';
+      } else if (pick < 0.2) {
+        entries = 1, sense = '=';
+      } else if (pick < 0.4) {
+        entries = 1, sense = 'G';
+      } else if (pick < 0.7) {
+        entries = 2, sense = "=LG"[static_cast<int>(3 * unit(gen)) % 3];
+      } else {
+        entries = width(gen), sense = 'L';
+      }
       std::vector<int> cols;
       const long centre = static_cast<long>(i) * n / m;
       while (static_cast<int>(cols.size()) < entries) {
-        int j = column(gen);
+        int j = kind == 'F' ? at_bound[bound_column(gen)] : column(gen);
         if (band > 0) j = static_cast<int>(((centre + j % (2 * band + 1) - band) % n + n) % n);
         bool seen = false;
         for (int k : cols) seen |= k == j;
         if (!seen) cols.push_back(j);
       }
-      double activity = 0.0;
+      double activity = 0.0, upper = 0.0;
       for (int j : cols) {
-        const double a = entries == 1 ? 1.0 : coefficient();
+        double a = entries == 1 ? 1.0 : coefficient();
+        // a forced row: y* at the bound that gives the lower activity
+        if (kind == 'F') a = ystar[j] == 0.0 ? std::fabs(a) : -std::fabs(a);
         activity += a * ystar[j];
+        upper += a > 0.0 ? 10.0 * a : 0.0;
         // row i of A in the multiplier rows, minus its transpose in the variables' rows
         r.push_back(i), c.push_back(m + j), v.push_back(a);
         r.push_back(m + j), c.push_back(i), v.push_back(-a);
       }
-      const double slack = sense == 'L' ? 0.5 : sense == 'G' ? -0.5 : 0.0;
+      double slack = sense == 'L' ? 0.5 : sense == 'G' ? -0.5 : 0.0;
+      if (kind == 'F') slack = 0.0;
+      if (kind == 'R') slack = upper + 1.0 - activity;
       q[i] = -(activity + slack);  // F_i = A_i y - b_i
       l[i] = sense == 'G' ? 0.0 : -bench::kInf;
       u[i] = sense == 'L' ? 0.0 : bench::kInf;
@@ -193,6 +225,8 @@ void presolve_kkt(benchmark::State &state, int n, int band) {
     jacobian_s = std::min(jacobian_s, since(t0));
 
     Options_SetBoolean(opts, "preprocess", 1);
+    Options_SetBoolean(opts, "preprocess_implied", band < 0);
+    Options_SetBoolean(opts, "preprocess_recursive", band < 0);
     host.f_calls = 0;
     alloc_count::reset();
     t0 = Clock::now();
@@ -250,10 +284,10 @@ void presolve_kkt(benchmark::State &state, int n, int band) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  for (int band : {0, 50})
+  for (int band : {0, 50, -1})
     for (int n : {20000, 200000, 2000000}) {
-      const std::string name = std::string("presolve/") + (band ? "kkt_banded/" : "kkt/") +
-                               std::to_string(n);
+      const char *family = band > 0 ? "kkt_banded/" : band < 0 ? "kkt_activity/" : "kkt/";
+      const std::string name = std::string("presolve/") + family + std::to_string(n);
       benchmark::RegisterBenchmark(name.c_str(),
                                    [n, band](benchmark::State &s) { presolve_kkt(s, n, band); })
           ->Iterations(n >= 2000000 ? 3 : 5)

@@ -51,6 +51,13 @@ void presolve_row_name(MCP *mcp, int i, char (&buffer)[256]) {
   buffer[255] = '\0';  // whatever the host's slot wrote
 }
 
+int presolve_infeasible_row(MCP *mcp, const char *format, int i, double b, double lo, double hi) {
+  char name[256];
+  presolve_row_name(mcp, i, name);
+  Output_Printf(OUTPUT_LOG, format, name, b, lo, lo - b, hi, hi - b);
+  return kPresolveInfeasible;
+}
+
 PresolveView::PresolveView(MCP *m) : mcp(m) {
   n = m->mod_size;
   inf = common_double(kCommon_infinity);

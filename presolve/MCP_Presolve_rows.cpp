@@ -21,13 +21,6 @@ namespace {
 
 constexpr double tol = kPresolveTolerance;
 
-int infeasible_row(MCP *mcp, const char *format, int i, double b, double lo, double hi) {
-  char name[256];
-  presolve_row_name(mcp, i, name);
-  Output_Printf(OUTPUT_LOG, format, name, b, lo, lo - b, hi, hi - b);
-  return kPresolveInfeasible;
-}
-
 // Zero row i: F_i does not depend on a variable that can still move.
 int zero_row(MCP *mcp, int pass, int i, int *zero) {
   const PresolveView v(mcp);
@@ -352,21 +345,21 @@ int MCP_Presolve_DoubletonBounds(MCP *mcp, int pass, int i, int *count, double a
   const bool lower = l_i > -inf, upper = u_i < inf;
   if (!lower && !upper) {
     if (hi < b - tol || lo > b + tol)
-      return infeasible_row(
+      return presolve_infeasible_row(
           mcp, "Equality (%s): infeasible rhs: %5.4e lb: %5.4e(%5.4e) ub: %5.4e(%5.4e)\n", i, b,
           lo, hi);
     if (lo >= b - tol) force(true, 0.0);
     else if (hi <= b + tol) force(false, 0.0);
   } else if (!lower) {
     if (lo > b + tol)
-      return infeasible_row(
+      return presolve_infeasible_row(
           mcp, "LE inequality (%s): infeasible: rhs: %5.4e lb: %5.4e(%5.4e) ub: %5.4e(%5.4e)\n",
           i, b, lo, hi);
     if (lo >= b - tol) force(true, u_i);
     else if (hi <= b + tol) redundant(0, u_i);
   } else if (!upper) {
     if (hi < b - tol)
-      return infeasible_row(
+      return presolve_infeasible_row(
           mcp, "GE inequality (%s): infeasible: rhs: %5.4e lb: %5.4e(%5.4e) ub: %5.4e(%5.4e)\n",
           i, b, lo, hi);
     if (hi <= b + tol) force(false, l_i);

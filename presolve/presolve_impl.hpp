@@ -98,6 +98,9 @@ struct Activity {
 // The name of row i (1-based) for messages: the host's constraint_name, or
 // "f[%5d]"; always terminated.
 void presolve_row_name(MCP *mcp, int i, char (&buffer)[256]);
+// Prints an infeasible row's line, format taking (name, b, lo, lo - b, hi,
+// hi - b), on the log; returns 9.
+int presolve_infeasible_row(MCP *mcp, const char *format, int i, double b, double lo, double hi);
 
 // The candidate queue and the pass counter of the presolve module: the
 // queue's oldest slot (1..n) and its length; passes counts the pass numbers
@@ -167,11 +170,80 @@ int MCP_Presolve_DoubletonBounds(MCP *mcp, int pass, int i, int *count, double a
 
 // Forced and redundant rows by their activity bounds (MCP_Presolve_forced.cpp).
 int MCP_Forced_Redundant(MCP *mcp, int pass, int *forced, int *redundant);
+
+// Activity bounds of the rows over bound vectors L, U (0-based, one slot
+// per row): lower and upper activity (finite contributions only), the
+// right-hand side b = -F + sum a·x over the entries that count, and per
+// side the row-index position (1-based) of the one infinite contribution,
+// 0 for none, negative when the side is unbounded (several infinite
+// contributions, an overflowed sum, F not a number) or the row's values
+// went stale within a sweep.
+struct RowActivity {
+  double *lo, *hi, *rhs;
+  int *loinf, *hiinf;
+};
+constexpr int kActivityUnbounded = -1;
+constexpr int kActivityStale = -2;
+// The pool vectors of a level's activity bounds, given n entries: 0 under
+// the model bounds, 1 under the implied (effective) bounds, 2 under the
+// recursive ones.
+RowActivity presolve_activity(int level, int n);
+// Fills the activity bounds of the constraint rows (of row_type type, or
+// all for type 0); other rows' slots are left as they were.
+void MCP_Function_Bounds(MCP *mcp, int type, const double *L, const double *U,
+                         const RowActivity &act);
+// Fix row i's variables (1-based) at the bounds that give its lower (upper)
+// activity, and its multiplier; count grows by one per variable fixed.
+void Force_Lower(MCP *mcp, int pass, int i, int *count);
+void Force_Upper(MCP *mcp, int pass, int i, int *count);
+
+// What a sweep of forced and redundant rows does with a decided row. The
+// plain rules force and fix at the model bounds; the implied levels first
+// write the implied bounds the decision rests on into the model.
+class ForcedRules {
+ public:
+  virtual ~ForcedRules() = default;
+  virtual void force(MCP *mcp, int pass, int i, bool at_lower, int *forced);
+  // a redundant less-or-equal or greater-or-equal row
+  virtual void redundant(MCP *mcp, int pass, int i, int *redundant);
+};
+struct ForcedSweep {
+  int type;                    // 0 every constraint row, else the row_type
+  const double *L, *U;         // the bounds the activity is taken over
+  RowActivity act;
+  const char *equality, *less, *greater;  // infeasibility messages
+  // rows (0-based, increasing) to sweep, all when null; rows marked stale
+  // are appended to stale (room for n) when it is not null
+  const int *rows = nullptr;
+  int count = 0;
+  int *stale = nullptr;
+  int *stale_count = nullptr;
+};
+// One sweep over the rows with their activity computed at its start; rows
+// whose values a fix of the sweep made stale are left for the next one.
+// 12, or 9 with the row's message on the log.
+int MCP_Forced_Sweep(MCP *mcp, int pass, const ForcedSweep &sweep, ForcedRules &rules,
+                     int *forced, int *redundant);
 // Classification of the constraint rows and implied bounds (MCP_Presolve_implied.cpp).
 void MCP_Presolve_Classify(MCP *mcp, int *primal, int *primal_wrong, int *dual, int *dual_wrong,
                            int *untyped);
 void MCP_Presolve_ClassifyUnknown(MCP *mcp, int *primal, int *dual, int *untyped);
 int MCP_Implied(MCP *mcp, int pass, int *fixed, int *forced, int *redundant, int *freed);
+// The implied-bound reductions of the rows of one type, the counts added
+// to (explicit counts the implied bounds written into the model).
+int MCP_Implied_Type(MCP *mcp, int pass, int type, int *fixed, int *forced, int *redundant,
+                     int *freed, int *explicit_count);
+// Implied bounds of one level and the rows that gave them (0-based).
+struct ImpliedBounds {
+  double *lower, *upper;
+  int *lower_row, *upper_row;
+};
+// The pool vectors of level 1 (implied) or 2 (recursive), given n entries.
+ImpliedBounds presolve_implied(int level, int n);
+// The bounds the rows of type t imply for their variables from the
+// activity bounds act, taken over L, U.
+void MCP_Implied_Bounds(MCP *mcp, int type, const double *L, const double *U,
+                        const RowActivity &act, const ImpliedBounds &out);
 // Duplicate rows (MCP_Presolve_duplicate.cpp).
 int MCP_Duplicate(MCP *mcp, int pass, int *duplicated);
 // Rows and columns the host declares linear (MCP_Presolve_linear.cpp);

@@ -137,13 +137,7 @@ TEST_F(PresolveRowsTest, Table) {
     EXPECT_EQ(p.rows(counts), c.result);
     EXPECT_EQ((std::array<int, 3>{counts[0], counts[1], counts[2]}), c.counts);
     EXPECT_EQ(sink.log(), c.log);
-    for (const auto &a : c.after) {
-      const int j = static_cast<int>(a[0]);
-      SCOPED_TRACE(j);
-      EXPECT_NEAR(p.l(j), a[1], 1e-12);
-      EXPECT_NEAR(p.u(j), a[2], 1e-12);
-      EXPECT_NEAR(p.x(j), a[3], 1e-12);
-    }
+    p.expect_after(c.after);
     EXPECT_EQ(p.records(), c.records);
   }
 }

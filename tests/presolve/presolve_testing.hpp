@@ -4,6 +4,7 @@
 // declare entries linear; the undo records read back as plain values.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -165,6 +166,16 @@ struct Posed {
   int flag(int i) const { return CommonWorkspace_IDenseVector(zarn::kPoolConstraint)->array[i - 1]; }
   std::vector<Record> records(std::vector<int> *passes = nullptr) {
     return take_records(mcp, passes);
+  }
+  // Bounds and value of each listed variable: {variable, l, u, x}.
+  void expect_after(const std::vector<std::array<double, 4>> &after) const {
+    for (const auto &a : after) {
+      const int j = static_cast<int>(a[0]);
+      SCOPED_TRACE(j);
+      EXPECT_NEAR(l(j), a[1], 1e-12);
+      EXPECT_NEAR(u(j), a[2], 1e-12);
+      EXPECT_NEAR(x(j), a[3], 1e-12);
+    }
   }
 
   int start_result = 0;
