@@ -2,6 +2,9 @@
 // of its finish, the preparation of the presolve data, the identification
 // of constraint rows and the pass driver.
 //
+// With check_skew_symmetry the stage first prints the skew-symmetry
+// advice, whatever the other options; it changes nothing.
+//
 // The stage runs only with the option preprocess on and the Jacobian
 // structure declared constant (jacobian_structure_constant 1): the
 // reductions read the start Jacobian through fixed storage positions, and
@@ -17,6 +20,7 @@
 // PresolveState), so the postsolve sees every boundary between them.
 #include "presolve/mcp_presolve.hpp"
 #include "presolve/presolve_impl.hpp"
+#include "presolve/reductions_impl.hpp"
 #include "runtime/options.hpp"
 #include "zarn/CommonWorkspace.h"
 
@@ -150,14 +154,18 @@ int MCP_Presolve(MCP *mcp) {
     }
 
     if (!changed) return kPresolveProceed;
-    const int n = mcp->mod_size;
-    DenseVector_SetElements_(mcp->mod_eval->f, n);
-    const MCP_Interface &h = mcp->interface;
-    if (h.function_evaluation(h.interface_data, n, mcp->mod_x->array, mcp->mod_eval->f->array) != 0) {
-      Output_Printf(OUTPUT_LOG, "Function undefined.\n");
-      return kPresolveUndefined;
-    }
+    if (!mcp_presolve_evaluate(mcp)) return kPresolveUndefined;
   }
+}
+
+bool mcp_presolve_evaluate(MCP *mcp) {
+  const int n = mcp->mod_size;
+  DenseVector_SetElements_(mcp->mod_eval->f, n);
+  const MCP_Interface &h = mcp->interface;
+  if (h.function_evaluation(h.interface_data, n, mcp->mod_x->array, mcp->mod_eval->f->array) == 0)
+    return true;
+  Output_Printf(OUTPUT_LOG, "Function undefined.\n");
+  return false;
 }
 
 // Undo records live from one start to its finish; a start that skips the
@@ -169,6 +177,14 @@ void mcp_presolve_forget(MCP *mcp) {
 }
 
 int mcp_presolve_start(MCP *mcp) {
+  if (common_bool(kCommon_check_skew_symmetry)) {
+    // advice only: the element types, no row types, and nothing changed
+    Output_Printf(OUTPUT_LOG, "\n");
+    mcp_presolve_prepare(mcp, false);
+    MCP_Presolve_RowIndex(mcp);
+    MCP_Presolve_Count(mcp);
+    MCP_Check_Skew_Symmetry(mcp);
+  }
   if (!common_bool(kCommon_preprocess) || mcp->jacobian_structure_constant != 1)
     return kPresolveProceed;
   Output_Printf(OUTPUT_LOG, "\n");
