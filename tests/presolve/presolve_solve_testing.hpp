@@ -93,8 +93,8 @@ class PresolveSolveTest : public zarn_test::ZarnTest {
   Solved solve(const Host &model, bool presolve, int structure = 1,
                const char *option = nullptr, std::set<std::pair<int, int>> nonlinear = {}) {
     Host host = model;
-    host.pattern.clear();
     const int n = host.n;
+    Options_Default(options());  // a solve leaves options changed
     MCPHandle mcp(MCP_Create(n, n * n));
     host.install(mcp);
     TypeHooks hooks;
