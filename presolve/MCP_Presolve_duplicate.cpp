@@ -19,8 +19,11 @@
 // in which a column stores its rows. Candidates sorted by key leave groups
 // of equal key; a group of one is never compared, and pairs are compared
 // only within a group. The keys cost O(nnz) and the sort O(m log m) for m
-// candidates; no group costs the square of its size unless its rows, keyed
-// equal, prove not to be duplicates or their folds decide nothing.
+// candidates. A group stops as soon as no two of its members have sides a
+// fold can act on (two boxed rows decide nothing, columns fold only a boxed
+// one into a free one), so a group of many undecidable members costs its
+// size; only members keyed equal whose folds keep deciding nothing, or
+// that prove not to be duplicates, are compared pair by pair.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -104,10 +107,23 @@ bool line_key(const PresolveView &v, PresolveLines lines, int i, std::uint64_t *
   return true;
 }
 
+// Some two of the live members have sides a fold can act on: without
+// such a pair the group's further rounds would compare and decide nothing.
+bool can_fold(const PresolveView &v, const int *member, int live, unsigned sides) {
+  if (sides == kPresolveAnySides) return true;
+  int count[4] = {0, 0, 0, 0};
+  for (int t = 0; t < live; ++t) ++count[presolve_side(v, member[t])];
+  for (int a = 0; a < 4; ++a)
+    for (int b = a; b < 4; ++b)
+      if ((sides >> (4 * a + b) & 1u) && (a == b ? count[a] >= 2 : count[a] > 0 && count[b] > 0))
+        return true;
+  return false;
+}
+
 }  // namespace
 
 int presolve_duplicate_search(MCP *mcp, PresolveLines lines, int pass, PresolveFold fold,
-                              int *count) {
+                              unsigned sides, int *count) {
   const PresolveView v(mcp);
   const int n = v.n;
   int *flag = v.flag;
@@ -153,7 +169,7 @@ int presolve_duplicate_search(MCP *mcp, PresolveLines lines, int pass, PresolveF
     int *member = order + (label - 2);
     int live = 1;
     while (live < m - (label - 2) && flag[member[live]] == label) ++live;
-    while (live >= 2) {
+    while (live >= 2 && can_fold(v, member, live, sides)) {
       int rep = member[0];
       if (!has_free_entry(v, lines, rep)) {
         flag[rep] = 0;
@@ -182,7 +198,7 @@ int presolve_duplicate_search(MCP *mcp, PresolveLines lines, int pass, PresolveF
         if (flag[member[t]] == label) member[kept++] = member[t];
       live = kept;
     }
-    if (live == 1) flag[member[0]] = 0;
+    for (int t = 0; t < live; ++t) flag[member[t]] = 0;
   }
   return kPresolveProceed;
 }
@@ -244,7 +260,7 @@ int MCP_Duplicate(MCP *mcp, int pass, int *duplicated) {
     if (v.flag[i] == 1 && (v.fixed(i) || (!v.lower_infinite(i) && !v.upper_infinite(i))))
       v.flag[i] = 0;
   return presolve_duplicate_search(mcp, PresolveLines::kRows, pass, &MCP_Duplicate_Fold,
-                                   duplicated);
+                                   kPresolveAnySides, duplicated);
 }
 
 int MCP_Duplicate_Fold(MCP *mcp, int pass, int r1, int r2, int *duplicated) {

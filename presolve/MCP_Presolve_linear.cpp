@@ -31,12 +31,10 @@ namespace {
 
 constexpr double tol = kPresolveTolerance;
 
-enum Side { kFree, kLowerOnly, kUpperOnly, kBoxed };
-
-Side side_of(const PresolveView &v, int i) {
-  const bool lower = !v.lower_infinite(i), upper = !v.upper_infinite(i);
-  return lower ? (upper ? kBoxed : kLowerOnly) : (upper ? kUpperOnly : kFree);
-}
+// The sides the pair tests act on: rows of any sides but two boxed ones;
+// columns only a boxed one with a free one.
+constexpr unsigned kRowSides = kPresolveAnySides & ~presolve_sides_pair(kSideBoxed, kSideBoxed);
+constexpr unsigned kColumnSides = presolve_sides_pair(kSideBoxed, kSideFree);
 
 double finite_bound(const PresolveView &v, int i) {
   return !v.lower_infinite(i) ? v.l[i] : v.u[i];
@@ -221,7 +219,7 @@ int double_row(MCP *mcp, const PresolveView &v, int pass, int i, int *doubleton)
   }
   if (typed != 2 || k < 0 || a_ii == 0.0) return kPresolveProceed;
   if (v.flag[k] != 1 || v.row_count[k] > 2) return kPresolveProceed;
-  if (side_of(v, i) != kFree || side_of(v, k) != kFree) return kPresolveProceed;
+  if (presolve_side(v, i) != kSideFree || presolve_side(v, k) != kSideFree) return kPresolveProceed;
   for (int p = v.row_start[k] - 1, end = p + v.row_len[k]; p < end; ++p) {
     const int s = v.row_to_colpos[p] - 1;
     const int c = v.elem_col[s] - 1;
@@ -254,30 +252,30 @@ int mcpr_pair(MCP *mcp, int pass, int i1, int k1, int *duplicated) {
   if (!presolve_proportional_rows(v, i, k, &alpha, &beta, &sum_i, &sum_k)) return kPresolveProceed;
   const double s_i = (sum_i - v.F[i]) / alpha, s_k = (sum_k - v.F[k]) / beta;
   if (!std::isfinite(s_i) || !std::isfinite(s_k)) return kPresolveProceed;
-  const Side side_i = side_of(v, i), side_k = side_of(v, k);
+  const PresolveSide side_i = presolve_side(v, i), side_k = presolve_side(v, k);
   auto fix = [&](int var, int partner, double value) {
     MCPR_Fix(mcp, pass, partner + 1, 1, var + 1, value);
     ++*duplicated;
     return kPresolveProceed;
   };
 
-  if (side_i == kFree && side_k == kFree)
+  if (side_i == kSideFree && side_k == kSideFree)
     return std::fabs(s_i - s_k) <= tol ? kPresolveProceed : kPresolveInfeasible;
 
-  if (side_i == kBoxed || side_k == kBoxed) {
-    if (side_i == kBoxed && side_k == kBoxed) return kPresolveProceed;
+  if (side_i == kSideBoxed || side_k == kSideBoxed) {
+    if (side_i == kSideBoxed && side_k == kSideBoxed) return kPresolveProceed;
     // the other row's admissible y decides the sign of the boxed row
-    const bool i_boxed = side_i == kBoxed;
+    const bool i_boxed = side_i == kSideBoxed;
     const int b = i_boxed ? i : k, o = i_boxed ? k : i;
     const double s_b = i_boxed ? s_i : s_k, s_o = i_boxed ? s_k : s_i;
     const double g_b = i_boxed ? alpha : beta, g_o = i_boxed ? beta : alpha;
     double sign = 0.0;  // of y - s_b wherever y can lie
-    const Side side_o = i_boxed ? side_k : side_i;
-    if (side_o == kFree) {  // y = s_o
+    const PresolveSide side_o = i_boxed ? side_k : side_i;
+    if (side_o == kSideFree) {  // y = s_o
       if (s_o > s_b + tol) sign = 1.0;
       else if (s_o < s_b - tol) sign = -1.0;
     } else {  // o_star (y - s_o) <= 0
-      const double o_star = side_o == kLowerOnly ? -g_o : g_o;
+      const double o_star = side_o == kSideLower ? -g_o : g_o;
       if (o_star > 0.0 && s_o < s_b - tol) sign = -1.0;       // y <= s_o < s_b
       else if (o_star < 0.0 && s_o > s_b + tol) sign = 1.0;   // y >= s_o > s_b
     }
@@ -285,14 +283,14 @@ int mcpr_pair(MCP *mcp, int pass, int i1, int k1, int *duplicated) {
     return fix(b, o, sign * g_b > 0.0 ? v.l[b] : v.u[b]);
   }
 
-  if (side_i == kFree || side_k == kFree) {
+  if (side_i == kSideFree || side_k == kSideFree) {
     // the free row pins y at its s; the one-sided row's value there
-    const bool i_free = side_i == kFree;
+    const bool i_free = side_i == kSideFree;
     const int o = i_free ? k : i, f = i_free ? i : k;
     const double gap = i_free ? s_i - s_k : s_k - s_i;  // s_free - s_own
     if (std::fabs(gap) <= tol) return kPresolveProceed;
     const double value = (i_free ? beta : alpha) * gap;
-    const bool admissible = side_of(v, o) == kLowerOnly ? value >= 0.0 : value <= 0.0;
+    const bool admissible = presolve_side(v, o) == kSideLower ? value >= 0.0 : value <= 0.0;
     if (!admissible) {
       Output_Printf(OUTPUT_LOG, "Duplicate MCPR: infeasible.\n");
       return kPresolveInfeasible;
@@ -301,8 +299,8 @@ int mcpr_pair(MCP *mcp, int pass, int i1, int k1, int *duplicated) {
   }
 
   // both one-sided: a_star (y - s) <= 0 for each
-  const double a_star = side_i == kLowerOnly ? -alpha : alpha;
-  const double b_star = side_k == kLowerOnly ? -beta : beta;
+  const double a_star = side_i == kSideLower ? -alpha : alpha;
+  const double b_star = side_k == kSideLower ? -beta : beta;
   if (a_star > 0.0 && b_star > 0.0) {
     if (s_i > s_k + tol) return fix(i, k, finite_bound(v, i));
     if (s_k > s_i + tol) return fix(k, i, finite_bound(v, k));
@@ -381,11 +379,11 @@ int mcpc_pair(MCP *mcp, int pass, int j1, int k1, int *duplicated) {
     w[r] = 0.0;
   }
   if (!proportional) return kPresolveProceed;
-  const Side side_j = side_of(v, j), side_k = side_of(v, k);
-  if (side_j == kBoxed && side_k == kFree) {
+  const PresolveSide side_j = presolve_side(v, j), side_k = presolve_side(v, k);
+  if (side_j == kSideBoxed && side_k == kSideFree) {
     MCPC_Fix(mcp, pass, k1, 4, j1, v.l[j]);
     ++*duplicated;
-  } else if (side_j == kFree && side_k == kBoxed) {
+  } else if (side_j == kSideFree && side_k == kSideBoxed) {
     MCPC_Fix(mcp, pass, j1, 4, k1, v.l[k]);
     ++*duplicated;
   }
@@ -393,12 +391,13 @@ int mcpc_pair(MCP *mcp, int pass, int j1, int k1, int *duplicated) {
 }
 
 // The fixed lines lose their mark; the rest are searched for duplicates.
-int duplicates(MCP *mcp, PresolveLines lines, int pass, PresolveFold fold, int *duplicated) {
+int duplicates(MCP *mcp, PresolveLines lines, int pass, PresolveFold fold, unsigned sides,
+               int *duplicated) {
   *duplicated = 0;
   const PresolveView v(mcp);
   for (int i = 0; i < v.n; ++i)
     if (v.flag[i] == 1 && v.fixed(i)) v.flag[i] = 0;
-  return presolve_duplicate_search(mcp, lines, pass, fold, duplicated);
+  return presolve_duplicate_search(mcp, lines, pass, fold, sides, duplicated);
 }
 
 void mcpr_line(int zero, int single, int doubleton, int forced) {
@@ -472,22 +471,22 @@ int MCPR_Forced(MCP *mcp, int pass, int *forced) {
     // the row's value ranges over [lo, hi]; an infinite end is infinite
     const double lo = range.lo_infinite ? -HUGE_VAL : range.lo - K;
     const double hi = range.hi_infinite ? HUGE_VAL : range.hi - K;
-    const Side side = side_of(v, i);
+    const PresolveSide side = presolve_side(v, i);
     double value = 0.0;
     bool fix = false;
     switch (side) {
-      case kFree:
+      case kSideFree:
         if (hi < -tol || lo > tol) return kPresolveInfeasible;
         break;
-      case kUpperOnly:
+      case kSideUpper:
         if (lo > tol) return kPresolveInfeasible;
         if (hi < -tol) fix = true, value = v.u[i];
         break;
-      case kLowerOnly:
+      case kSideLower:
         if (hi < -tol) return kPresolveInfeasible;
         if (lo > tol) fix = true, value = v.l[i];
         break;
-      case kBoxed:
+      case kSideBoxed:
         if (hi < -tol) fix = true, value = v.u[i];
         else if (lo > tol) fix = true, value = v.l[i];
         break;
@@ -502,7 +501,7 @@ int MCPR_Forced(MCP *mcp, int pass, int *forced) {
 int MCPR_Duplicates(MCP *mcp, int pass, int *duplicated) {
   const Site site{"MCP_Presolve", "MCPR_Duplicates"};
   ZARN_CHECK(mcp != nullptr && duplicated != nullptr, "null argument");
-  return duplicates(mcp, PresolveLines::kRows, pass, &mcpr_pair, duplicated);
+  return duplicates(mcp, PresolveLines::kRows, pass, &mcpr_pair, kRowSides, duplicated);
 }
 
 int MCPC_Columns(MCP *mcp, int pass, int *zero, int *single, int *doubleton) {
@@ -536,7 +535,8 @@ int MCPC_Duplicates(MCP *mcp, int pass, int *duplicated) {
   const Site site{"MCP_Presolve", "MCPC_Duplicates"};
   ZARN_CHECK(mcp != nullptr && duplicated != nullptr, "null argument");
   DenseVector_Zeros(CommonWorkspace_DenseVector(kPoolColumnWork), mcp->mod_size);
-  return duplicates(mcp, PresolveLines::kColumns, pass, &mcpc_pair, duplicated);
+  return duplicates(mcp, PresolveLines::kColumns, pass, &mcpc_pair, kColumnSides,
+                    duplicated);
 }
 
 int MCP_Presolve_Linear(MCP *mcp, int *changed) {

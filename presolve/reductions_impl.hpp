@@ -34,15 +34,29 @@ enum class PresolveLines { kRows, kColumns };
 // other when they are duplicates; 12, or 9 when they contradict each other.
 using PresolveFold = int (*)(MCP *mcp, int pass, int rep, int other, int *count);
 
+// The sides of a line's variable, by its bounds.
+enum PresolveSide { kSideFree, kSideLower, kSideUpper, kSideBoxed };
+inline PresolveSide presolve_side(const PresolveView &v, int i) {
+  const bool lower = !v.lower_infinite(i), upper = !v.upper_infinite(i);
+  return lower ? (upper ? kSideBoxed : kSideLower) : (upper ? kSideUpper : kSideFree);
+}
+// Which pairs of sides a fold can act on, or prove contradictory: bit
+// 4 a + b for sides a and b (both orders set).
+constexpr unsigned presolve_sides_pair(PresolveSide a, PresolveSide b) {
+  return (1u << (4 * a + b)) | (1u << (4 * b + a));
+}
+constexpr unsigned kPresolveAnySides = 0xffffu;
+
 // Every line whose pool ivector 3 flag is 1 is a candidate. Lines of equal
 // key are handed to fold in increasing order of their first member, each
 // first member the reference: after a fold, a reference that became fixed
 // hands over to its partner, a partner that became fixed leaves; after its
 // round the reference leaves. Lines left without a non-fixed entry leave
-// too. The candidates' flags are 0 afterwards (a result of 9 leaves the
-// labels of the groups not yet done).
+// too, and a group stops when no two of its members have sides that
+// `sides` names. The candidates' flags are 0 afterwards (a result of 9
+// leaves the labels of the groups not yet done).
 int presolve_duplicate_search(MCP *mcp, PresolveLines lines, int pass, PresolveFold fold,
-                              int *count);
+                              unsigned sides, int *count);
 
 // Rows i and k (0-based) have their active entries in the same columns,
 // with coefficients proportional within 1e-10 relative to their first ones
