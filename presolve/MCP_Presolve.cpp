@@ -47,16 +47,20 @@ void mcp_presolve_prepare(MCP *mcp, bool row_types) {
   mcp->presolve_entries = entries;
 }
 
-int MCP_Presolve_FindConstraints(MCP *mcp) {
-  const Site site{"MCP_Presolve", "FindConstraints"};
+double *presolve_row_column_scan(const Site &site, MCP *mcp) {
   ZARN_CHECK(mcp != nullptr, "null argument");
   ZARN_CHECK(mcp->presolve_allocated, "null workspace");
-  const PresolveView v(mcp);
-  const int n = v.n;
+  const int n = mcp->mod_size;
   IDenseVector_Zeros(CommonWorkspace_IDenseVector(kPoolConstraint), n);
+  return DenseVector_Zeros(CommonWorkspace_DenseVector(kPoolIdentify), n)->array;
+}
+
+int MCP_Presolve_FindConstraints(MCP *mcp) {
   // w holds column i's entries by row while row i is compared with it;
   // every entry set is cleared again before the next row
-  double *w = DenseVector_Zeros(CommonWorkspace_DenseVector(kPoolIdentify), n)->array;
+  double *w = presolve_row_column_scan({"MCP_Presolve", "FindConstraints"}, mcp);
+  const PresolveView v(mcp);
+  const int n = v.n;
   const double tol = kPresolveTolerance;
   int count = 0;
   for (int i = 0; i < n; ++i) {

@@ -85,10 +85,12 @@ bool has_free_entry(const PresolveView &v, PresolveLines lines, int i) {
 bool line_key(const PresolveView &v, PresolveLines lines, int i, std::uint64_t *key) {
   int first = -1;
   double reference = 0.0;
+  // a row lists its columns in order: its first active entry is the one
   for_each_entry(v, lines, i, [&](int c, int k) {
     if (!v.fixed(c) && std::fabs(v.val[k]) > tol && (first < 0 || c < first)) {
       first = c;
       reference = v.val[k];
+      return lines == PresolveLines::kColumns;
     }
     return true;
   });
@@ -204,7 +206,7 @@ int presolve_duplicate_search(MCP *mcp, PresolveLines lines, int pass, PresolveF
 }
 
 bool presolve_proportional_rows(const PresolveView &v, int i, int k, double *alpha, double *beta,
-                                double *sum_i, double *sum_k) {
+                                double *s_i, double *s_k) {
   // the next active entry of a row from position p on
   auto next = [&v](int &p, int end, int *c, double *a) {
     while (p < end) {
@@ -243,9 +245,9 @@ bool presolve_proportional_rows(const PresolveView &v, int i, int k, double *alp
   }
   *alpha = first_i;
   *beta = first_k;
-  *sum_i = si;
-  *sum_k = sk;
-  return true;
+  *s_i = (si - v.F[i]) / first_i;
+  *s_k = (sk - v.F[k]) / first_k;
+  return std::isfinite(*s_i) && std::isfinite(*s_k);
 }
 
 int MCP_Duplicate(MCP *mcp, int pass, int *duplicated) {
@@ -266,12 +268,10 @@ int MCP_Duplicate(MCP *mcp, int pass, int *duplicated) {
 int MCP_Duplicate_Fold(MCP *mcp, int pass, int r1, int r2, int *duplicated) {
   const PresolveView v(mcp);
   const int i = r1 - 1, k = r2 - 1;
-  double a1, a2, sum1, sum2;
-  if (!presolve_proportional_rows(v, i, k, &a1, &a2, &sum1, &sum2)) return kPresolveProceed;
   // y = activity / first coefficient; an equality row says y = beta, a
   // one-sided row s (y - beta) <= 0
-  const double beta1 = (sum1 - v.F[i]) / a1, beta2 = (sum2 - v.F[k]) / a2;
-  if (!std::isfinite(beta1) || !std::isfinite(beta2)) return kPresolveProceed;
+  double a1, a2, beta1, beta2;
+  if (!presolve_proportional_rows(v, i, k, &a1, &a2, &beta1, &beta2)) return kPresolveProceed;
   const bool eq1 = v.lower_infinite(i) && v.upper_infinite(i);
   const bool eq2 = v.lower_infinite(k) && v.upper_infinite(k);
   // s > 0: y <= beta; s < 0: y >= beta (F >= 0 for a row with a lower bound)

@@ -248,10 +248,8 @@ int double_row(MCP *mcp, const PresolveView &v, int pass, int i, int *doubleton)
 int mcpr_pair(MCP *mcp, int pass, int i1, int k1, int *duplicated) {
   const PresolveView v(mcp);
   const int i = i1 - 1, k = k1 - 1;
-  double alpha, beta, sum_i, sum_k;
-  if (!presolve_proportional_rows(v, i, k, &alpha, &beta, &sum_i, &sum_k)) return kPresolveProceed;
-  const double s_i = (sum_i - v.F[i]) / alpha, s_k = (sum_k - v.F[k]) / beta;
-  if (!std::isfinite(s_i) || !std::isfinite(s_k)) return kPresolveProceed;
+  double alpha, beta, s_i, s_k;
+  if (!presolve_proportional_rows(v, i, k, &alpha, &beta, &s_i, &s_k)) return kPresolveProceed;
   const PresolveSide side_i = presolve_side(v, i), side_k = presolve_side(v, k);
   auto fix = [&](int var, int partner, double value) {
     MCPR_Fix(mcp, pass, partner + 1, 1, var + 1, value);
@@ -390,6 +388,25 @@ int mcpc_pair(MCP *mcp, int pass, int j1, int k1, int *duplicated) {
   return kPresolveProceed;
 }
 
+// Drains the queue: every marked line that is not fixed goes to handle
+// (view, 0-based index), whose 9 is returned at once. The counts start at 0.
+template <class Handle>
+int drain(MCP *mcp, const char *op, int *zero, int *single, int *doubleton, Handle handle) {
+  const Site site{"MCP_Presolve", op};
+  ZARN_CHECK(mcp != nullptr && zero != nullptr && single != nullptr && doubleton != nullptr,
+             "null argument");
+  *zero = *single = *doubleton = 0;
+  const PresolveState &state = presolve_state();
+  while (state.queue_length > 0) {
+    const int i = MCP_Presolve_Dequeue(mcp) - 1;
+    const PresolveView v(mcp);
+    if (v.flag[i] != 1 || v.fixed(i)) continue;
+    const int result = handle(v, i);
+    if (result != kPresolveProceed) return result;
+  }
+  return kPresolveProceed;
+}
+
 // The fixed lines lose their mark; the rest are searched for duplicates.
 int duplicates(MCP *mcp, PresolveLines lines, int pass, PresolveFold fold, unsigned sides,
                int *duplicated) {
@@ -420,33 +437,20 @@ void MCPR_Mark(MCP *mcp) { mark(mcp, PresolveLines::kRows); }
 void MCPC_Mark(MCP *mcp) { mark(mcp, PresolveLines::kColumns); }
 
 int MCPR_Rows(MCP *mcp, int pass, int *zero, int *single, int *doubleton) {
-  const Site site{"MCP_Presolve", "MCPR_Rows"};
-  ZARN_CHECK(mcp != nullptr && zero != nullptr && single != nullptr && doubleton != nullptr,
-             "null argument");
-  *zero = *single = *doubleton = 0;
-  const PresolveState &state = presolve_state();
-  while (state.queue_length > 0) {
-    const int i = MCP_Presolve_Dequeue(mcp) - 1;
-    const PresolveView v(mcp);
+  return drain(mcp, "MCPR_Rows", zero, single, doubleton, [&](const PresolveView &v, int i) {
     // a row whose F is not a number is left to the solver
-    if (v.flag[i] != 1 || v.fixed(i) || !std::isfinite(v.F[i])) continue;
-    int result = kPresolveProceed;
+    if (!std::isfinite(v.F[i])) return kPresolveProceed;
     switch (v.row_count[i]) {
       case 0:
-        result = zero_row(mcp, v, pass, i, zero);
-        break;
+        return zero_row(mcp, v, pass, i, zero);
       case 1:
-        result = single_row(mcp, v, pass, i, single);
-        break;
+        return single_row(mcp, v, pass, i, single);
       case 2:
-        result = double_row(mcp, v, pass, i, doubleton);
-        break;
+        return double_row(mcp, v, pass, i, doubleton);
       default:
-        break;
+        return kPresolveProceed;
     }
-    if (result != kPresolveProceed) return result;
-  }
-  return kPresolveProceed;
+  });
 }
 
 int MCPR_Forced(MCP *mcp, int pass, int *forced) {
@@ -505,30 +509,20 @@ int MCPR_Duplicates(MCP *mcp, int pass, int *duplicated) {
 }
 
 int MCPC_Columns(MCP *mcp, int pass, int *zero, int *single, int *doubleton) {
-  const Site site{"MCP_Presolve", "MCPC_Columns"};
-  ZARN_CHECK(mcp != nullptr && zero != nullptr && single != nullptr && doubleton != nullptr,
-             "null argument");
-  *zero = *single = *doubleton = 0;
-  const PresolveState &state = presolve_state();
-  while (state.queue_length > 0) {
-    const int j = MCP_Presolve_Dequeue(mcp) - 1;
-    const PresolveView v(mcp);
-    if (v.flag[j] != 1 || v.fixed(j)) continue;
+  return drain(mcp, "MCPC_Columns", zero, single, doubleton, [&](const PresolveView &v, int j) {
     switch (v.col_count[j]) {
       case 0:  // x_j enters no row
         if (!v.lower_infinite(j) && !v.upper_infinite(j)) {
           column_fix(mcp, v, pass, j, v.l[j]);
           ++*zero;
         }
-        break;
+        return kPresolveProceed;
       case 1:
-        single_column(mcp, v, pass, j, single);
-        break;
+        return single_column(mcp, v, pass, j, single);
       default:  // a pair of columns could not be recovered from their own rows
-        break;
+        return kPresolveProceed;
     }
-  }
-  return kPresolveProceed;
+  });
 }
 
 int MCPC_Duplicates(MCP *mcp, int pass, int *duplicated) {

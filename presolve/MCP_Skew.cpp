@@ -14,7 +14,6 @@
 // Each variable costs the entries of its row and column: only the work
 // vector's entries that its column set are cleared again.
 #include "presolve/reductions_impl.hpp"
-#include "zarn/CommonWorkspace.h"
 
 namespace zarn {
 
@@ -45,13 +44,9 @@ const char *advice(int sign, double d, bool nonlinear) {
 }  // namespace
 
 void MCP_Check_Skew_Symmetry(MCP *mcp) {
-  const Site site{"MCP_Presolve", "Check_Skew_Symmetry"};
-  ZARN_CHECK(mcp != nullptr, "null argument");
-  ZARN_CHECK(mcp->presolve_allocated, "null workspace");
+  double *w = presolve_row_column_scan({"MCP_Presolve", "Check_Skew_Symmetry"}, mcp);
   const PresolveView v(mcp);
   const int n = v.n;
-  IDenseVector_Zeros(CommonWorkspace_IDenseVector(kPoolConstraint), n);
-  double *w = DenseVector_Zeros(CommonWorkspace_DenseVector(kPoolIdentify), n)->array;
   const double tol = kPresolveTolerance;
   for (int i = 0; i < n; ++i) {
     if (!v.lower_infinite(i) || !v.upper_infinite(i) || v.row_count[i] != v.col_count[i]) continue;

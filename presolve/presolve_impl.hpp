@@ -144,6 +144,10 @@ void mcp_presolve_prepare(MCP *mcp, bool row_types);
 // The host's F at the model point after a pass or sweep that changed it;
 // false (with "Function undefined.") when the host reports an error.
 bool mcp_presolve_evaluate(MCP *mcp);
+// The start of a scan that compares every row with its own column: checks
+// the record, clears the flags (pool ivector 3) and the work vector (pool
+// vector 1) for its rows, and returns the work vector.
+double *presolve_row_column_scan(const Site &site, MCP *mcp);
 // Flags the constraint rows (pool ivector 3); returns their number.
 int MCP_Presolve_FindConstraints(MCP *mcp);
 // Passes of the reductions until one changes nothing; 12, 9 or 8.

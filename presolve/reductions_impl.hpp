@@ -60,9 +60,11 @@ int presolve_duplicate_search(MCP *mcp, PresolveLines lines, int pass, PresolveF
 
 // Rows i and k (0-based) have their active entries in the same columns,
 // with coefficients proportional within 1e-10 relative to their first ones
-// (alpha, beta); sum_i and sum_k are the sums of a·x over those entries.
+// (alpha, beta), and finite normalised right-hand sides s_i, s_k: with y
+// the activity over the first coefficient, F_i = alpha (y - s_i) and
+// F_k = beta (y - s_k).
 bool presolve_proportional_rows(const PresolveView &v, int i, int k, double *alpha, double *beta,
-                                double *sum_i, double *sum_k);
+                                double *s_i, double *s_k);
 
 // Folds constraint row r2 into r1 or r1 into r2 (MCP_Duplicate, declared
 // with the pass driver's steps, runs the search with it).
