@@ -502,3 +502,29 @@ TEST_F(LinearDriverTest, InfeasibleAndUndefinedEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+class LinearMisuseTest : public zarn_test::ZarnTest {};
+
+TEST_F(LinearMisuseTest, MisuseEndsTheProcess) {
+  Posed p(linear_host({{2, 0}, {0, 1}}, {-4, 0}));
+  EXPECT_ZARN_ERROR(zarn::MCPR_Fix(p.mcp, 1, 1, 1, 3, 0.0), "MCP_Presolve", "MCPR_Fix",
+                    "invalid argument");
+  EXPECT_ZARN_ERROR(zarn::MCPC_Fix(p.mcp, 1, 1, 3, 0, 0.0), "MCP_Presolve", "MCPC_Fix",
+                    "invalid argument");
+  int changed = 0;
+  EXPECT_ZARN_ERROR(zarn::MCP_Presolve_Linear(p.mcp, nullptr), "MCP_Presolve", "Presolve_Linear",
+                    "null argument");
+  // a record the presolve never prepared
+  MCPHandle bare(MCP_Create(2, 4));
+  EXPECT_ZARN_ERROR(zarn::MCP_Presolve_Linear(bare, &changed), "MCP_Presolve", "Presolve_Linear",
+                    "null workspace");
+  EXPECT_ZARN_ERROR(zarn::MCP_Check_Skew_Symmetry(bare), "MCP_Presolve", "Check_Skew_Symmetry",
+                    "null workspace");
+  int duplicated = 0;
+  EXPECT_ZARN_ERROR(zarn::MCP_Duplicate(bare, 1, &duplicated), "MCP_Presolve", "Duplicate",
+                    "null workspace");
+}
+
+}  // namespace
