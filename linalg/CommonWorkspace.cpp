@@ -13,14 +13,17 @@
 //   vectors 2-4        crash phase, presolve, stabilisation
 //   vectors 5-7        crash phase, presolve
 //   vectors 8-13       presolve
-//   vectors 14-15      nobody in the library
+//   vector 14          presolve (duplicate search: the candidates' keys)
+//   vector 15          nobody in the library
 //   ivectors 1-2       crash phase; presolve and linear-row presolve
 //                      (1 candidate queue, 2 queued flags)
 //   ivector 3          presolve (constraint flags, duplicate-search labels),
 //                      linear-row presolve, skew diagnostic
 //   ivectors 4-13      presolve
 //   ivectors 14-15     the MCP's check of the host's Jacobian (during each
-//                      model evaluation only)
+//                      model evaluation only); ivector 14 also the presolve's
+//                      duplicate search (sorted candidates), which runs
+//                      during no model evaluation
 //   basis              crash phase, pivotal method, incomplete-LU preconditioner
 //   RHS, SOLN, COLS    crash phase (all); incomplete-LU preconditioner (RHS, COLS)
 //   merit group        the merit function's gradient

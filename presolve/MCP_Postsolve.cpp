@@ -14,6 +14,7 @@
 // The Jacobian read here is the finish-time one, which must have the start
 // Jacobian's storage layout; its extent and entry count are checked.
 #include "presolve/presolve_impl.hpp"
+#include "presolve/reductions_impl.hpp"
 #include "runtime/options.hpp"
 
 namespace zarn {
@@ -31,6 +32,33 @@ void move(const PresolveView &v, int j, double t) {
   v.x[j] = to;
   if (std::fabs(delta) < kPresolveTolerance) return;
   for (int k = v.col[j] - 1, end = k + v.len[j]; k < end; ++k) v.F[v.row[k] - 1] += v.val[k] * delta;
+}
+
+// The first active entry of row i (0-based) in row order: in a column that
+// is not fixed, above 1e-10 in size; 0.0 when there is none.
+double first_active(const PresolveView &v, int i) {
+  int c;
+  double a;
+  return v.active_entries(i, 1, &c, &a) == 1 ? a : 0.0;
+}
+
+// The entry of row r (0-based) in column c, through the row index; 0.0
+// when the row stores none.
+double entry(const PresolveView &v, int r, int c) {
+  for (int p = v.row_start[r] - 1, end = p + v.row_len[r]; p < end; ++p) {
+    const int k = v.row_to_colpos[p] - 1;
+    if (v.elem_col[k] - 1 == c) return v.val[k];
+  }
+  return 0.0;
+}
+
+// The partner p takes up a change of the folded variable: its new value
+// t must lie within its bounds, which holds for every record the presolve
+// pushes, whatever the point.
+void absorb(const PresolveView &v, int p, double t) {
+  if (!(t >= v.l[p] - kPresolveTolerance && t <= v.u[p] + kPresolveTolerance))
+    Error("Can't happen.\n");
+  move(v, p, t);
 }
 
 int stored_entries(const PresolveView &v) {
@@ -85,6 +113,67 @@ void MCP_Postsolve_Multiplier(MCP *mcp, int j) {
   move(v, c, target);
 }
 
+void MCP_Postsolve_Duplicate(MCP *mcp, const Presolve_Element *e) {
+  const PresolveView v(mcp);
+  const int j = e->var - 1, p = e->other - 1;
+  const double x = v.x[j];
+  double d;
+  if (x < e->old_lower) d = x - e->old_lower;
+  else if (x > e->old_upper) d = x - e->old_upper;
+  else return;
+  move(v, j, x - d);
+  // rows var and other are proportional, and so are their columns
+  const double a_var = first_active(v, j), a_other = first_active(v, p);
+  if (a_var == 0.0 || a_other == 0.0) Error("Can't happen.\n");
+  absorb(v, p, v.x[p] + (a_var / a_other) * d);
+}
+
+void MCP_Postsolve_Column(MCP *mcp, const Presolve_Element *e) {
+  const PresolveView v(mcp);
+  const int j = e->var - 1;
+  int r = -1;
+  double a = 0.0;
+  for (int k = v.col[j] - 1, end = k + v.len[j]; k < end; ++k) {
+    const int row = v.row[k] - 1;
+    if (v.elem_type[k] == 0 && !v.fixed(row) && std::fabs(v.val[k]) > kPresolveTolerance) {
+      r = row;
+      a = v.val[k];
+      break;
+    }
+  }
+  if (r < 0) {  // x_j enters no row: its own F, constant in x_j, decides
+    if (v.F[j] < 0.0) move(v, j, v.u[j]);
+    return;
+  }
+  // the zero of row r along variable r (r is j for every record pushed)
+  const double t = v.x[r] - v.F[r] / a;
+  const double l = v.l[r], u = v.u[r];
+  if (a > 0.0) move(v, r, t < l ? l : t > u ? u : t);
+  else move(v, r, t < l ? u : t > u ? l : t);
+}
+
+// Columns var (boxed, fixed at its lower bound) and other (free) are
+// proportional: when F_var < 0 calls for var's upper bound, the partner
+// shifts so that a_var x_var + a_other x_other, and every row, keeps its
+// value. The ratio is read in the first row where column var has an
+// active entry.
+void MCP_Postsolve_DuplicateColumn(MCP *mcp, const Presolve_Element *e) {
+  const PresolveView v(mcp);
+  const int j = e->var - 1, p = e->other - 1;
+  if (v.F[j] >= 0.0) return;
+  double a_var = 0.0, a_other = 0.0;
+  for (int k = v.col[j] - 1, end = k + v.len[j]; k < end && a_var == 0.0; ++k) {
+    const int r = v.row[k] - 1;
+    if (v.fixed(r) || std::fabs(v.val[k]) <= kPresolveTolerance) continue;
+    a_var = v.val[k];
+    a_other = entry(v, r, p);
+  }
+  if (std::fabs(a_other) <= kPresolveTolerance) Error("Can't happen.\n");
+  const double from = v.x[j];
+  move(v, j, v.u[j]);
+  absorb(v, p, v.x[p] - (a_var / a_other) * (v.x[j] - from));
+}
+
 void MCP_Postsolve(MCP *mcp) {
   const Site &site = kPostsolveSite;
   ZARN_CHECK(mcp != nullptr, "null argument");
@@ -120,6 +209,17 @@ void MCP_Postsolve(MCP *mcp) {
           ZARN_CHECK(e.other >= 1 && e.other <= n, "consistency error");
           MCP_Postsolve_Multiplier(mcp, e.other);
         }
+        break;
+      case 2:
+        ZARN_CHECK(e.other >= 1 && e.other <= n, "consistency error");
+        MCP_Postsolve_Duplicate(mcp, &e);
+        break;
+      case 3:
+        MCP_Postsolve_Column(mcp, &e);
+        break;
+      case 4:
+        ZARN_CHECK(e.other >= 1 && e.other <= n, "consistency error");
+        MCP_Postsolve_DuplicateColumn(mcp, &e);
         break;
       default:
         ZARN_FAIL("invalid type");

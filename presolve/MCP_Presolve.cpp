@@ -2,6 +2,9 @@
 // of its finish, the preparation of the presolve data, the identification
 // of constraint rows and the pass driver.
 //
+// With check_skew_symmetry the stage first prints the skew-symmetry
+// advice, whatever the other options; it changes nothing.
+//
 // The stage runs only with the option preprocess on and the Jacobian
 // structure declared constant (jacobian_structure_constant 1): the
 // reductions read the start Jacobian through fixed storage positions, and
@@ -17,6 +20,7 @@
 // PresolveState), so the postsolve sees every boundary between them.
 #include "presolve/mcp_presolve.hpp"
 #include "presolve/presolve_impl.hpp"
+#include "presolve/reductions_impl.hpp"
 #include "runtime/options.hpp"
 #include "zarn/CommonWorkspace.h"
 
@@ -43,16 +47,20 @@ void mcp_presolve_prepare(MCP *mcp, bool row_types) {
   mcp->presolve_entries = entries;
 }
 
-int MCP_Presolve_FindConstraints(MCP *mcp) {
-  const Site site{"MCP_Presolve", "FindConstraints"};
+double *presolve_row_column_scan(const Site &site, MCP *mcp) {
   ZARN_CHECK(mcp != nullptr, "null argument");
   ZARN_CHECK(mcp->presolve_allocated, "null workspace");
-  const PresolveView v(mcp);
-  const int n = v.n;
+  const int n = mcp->mod_size;
   IDenseVector_Zeros(CommonWorkspace_IDenseVector(kPoolConstraint), n);
+  return DenseVector_Zeros(CommonWorkspace_DenseVector(kPoolIdentify), n)->array;
+}
+
+int MCP_Presolve_FindConstraints(MCP *mcp) {
   // w holds column i's entries by row while row i is compared with it;
   // every entry set is cleared again before the next row
-  double *w = DenseVector_Zeros(CommonWorkspace_DenseVector(kPoolIdentify), n)->array;
+  double *w = presolve_row_column_scan({"MCP_Presolve", "FindConstraints"}, mcp);
+  const PresolveView v(mcp);
+  const int n = v.n;
   const double tol = kPresolveTolerance;
   int count = 0;
   for (int i = 0; i < n; ++i) {
@@ -150,14 +158,18 @@ int MCP_Presolve(MCP *mcp) {
     }
 
     if (!changed) return kPresolveProceed;
-    const int n = mcp->mod_size;
-    DenseVector_SetElements_(mcp->mod_eval->f, n);
-    const MCP_Interface &h = mcp->interface;
-    if (h.function_evaluation(h.interface_data, n, mcp->mod_x->array, mcp->mod_eval->f->array) != 0) {
-      Output_Printf(OUTPUT_LOG, "Function undefined.\n");
-      return kPresolveUndefined;
-    }
+    if (!mcp_presolve_evaluate(mcp)) return kPresolveUndefined;
   }
+}
+
+bool mcp_presolve_evaluate(MCP *mcp) {
+  const int n = mcp->mod_size;
+  DenseVector_SetElements_(mcp->mod_eval->f, n);
+  const MCP_Interface &h = mcp->interface;
+  if (h.function_evaluation(h.interface_data, n, mcp->mod_x->array, mcp->mod_eval->f->array) == 0)
+    return true;
+  Output_Printf(OUTPUT_LOG, "Function undefined.\n");
+  return false;
 }
 
 // Undo records live from one start to its finish; a start that skips the
@@ -169,6 +181,14 @@ void mcp_presolve_forget(MCP *mcp) {
 }
 
 int mcp_presolve_start(MCP *mcp) {
+  if (common_bool(kCommon_check_skew_symmetry)) {
+    // advice only: the element types, no row types, and nothing changed
+    Output_Printf(OUTPUT_LOG, "\n");
+    mcp_presolve_prepare(mcp, false);
+    MCP_Presolve_RowIndex(mcp);
+    MCP_Presolve_Count(mcp);
+    MCP_Check_Skew_Symmetry(mcp);
+  }
   if (!common_bool(kCommon_preprocess) || mcp->jacobian_structure_constant != 1)
     return kPresolveProceed;
   Output_Printf(OUTPUT_LOG, "\n");

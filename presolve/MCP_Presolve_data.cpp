@@ -28,11 +28,7 @@ void push(MCP *mcp, const PresolveView &v, int pass, int other, int kind, int va
 // r 0-based; the row must be a constraint row, not queued, and short.
 void enqueue(const PresolveView &v, int r) {
   if (v.flag[r] != 1 || v.queued[r] != 0 || v.row_count[r] > 2) return;
-  v.queued[r] = 1;
-  int slot = state.queue_head + state.queue_length;
-  if (slot > v.n) slot -= v.n;
-  v.queue[slot - 1] = r + 1;
-  ++state.queue_length;
+  presolve_queue_push(v, r);
 }
 
 void check_variable(const Site &site, MCP *mcp, int var) {
@@ -44,6 +40,14 @@ void check_variable(const Site &site, MCP *mcp, int var) {
 }  // namespace
 
 PresolveState &presolve_state() { return state; }
+
+void presolve_queue_push(const PresolveView &v, int i) {
+  v.queued[i] = 1;
+  int slot = state.queue_head + state.queue_length;
+  if (slot > v.n) slot -= v.n;
+  v.queue[slot - 1] = i + 1;
+  ++state.queue_length;
+}
 
 void presolve_row_name(MCP *mcp, int i, char (&buffer)[256]) {
   buffer[0] = '\0';

@@ -133,6 +133,9 @@ void MCP_Presolve_Bound(MCP *mcp, int pass, int other, int kind, int var, double
 // Queue of constraint rows with at most two counted entries.
 void MCP_Presolve_QueueReset(MCP *mcp);
 void MCP_Presolve_Enqueue(MCP *mcp, int r);
+// Puts line i (0-based; a row or, for the linear columns, a column) at the
+// queue's end and flags it queued; the caller has checked that it is not.
+void presolve_queue_push(const PresolveView &v, int i);
 int MCP_Presolve_Dequeue(MCP *mcp);  // the oldest row; the queue is not empty
 
 // -- the stage and the driver (MCP_Presolve.cpp)
@@ -141,6 +144,13 @@ int MCP_Presolve_Dequeue(MCP *mcp);  // the oldest row; the queue is not empty
 // row_types, the row types) from the host's hooks and records the start
 // Jacobian's extent and entry count for the postsolve's check.
 void mcp_presolve_prepare(MCP *mcp, bool row_types);
+// The host's F at the model point after a pass or sweep that changed it;
+// false (with "Function undefined.") when the host reports an error.
+bool mcp_presolve_evaluate(MCP *mcp);
+// The start of a scan that compares every row with its own column: checks
+// the record, clears the flags (pool ivector 3) and the work vector (pool
+// vector 1) for its rows, and returns the work vector.
+double *presolve_row_column_scan(const Site &site, MCP *mcp);
 // Flags the constraint rows (pool ivector 3); returns their number.
 int MCP_Presolve_FindConstraints(MCP *mcp);
 // Passes of the reductions until one changes nothing; 12, 9 or 8.

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/presolve/presolve_lp.hpp"
+#include "tests/presolve/presolve_solve_testing.hpp"
 
 using namespace presolve_test;
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "tests/presolve/presolve_lp.hpp"
+#include "tests/presolve/presolve_solve_testing.hpp"
 
 using namespace presolve_test;
 

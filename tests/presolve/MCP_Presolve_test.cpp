@@ -115,9 +115,11 @@ TEST_F(PresolveDriverTest, FunctionUndefinedAfterAPass) {
 // the undo records a start leaves for its own finish only.
 class PresolveStageTest : public zarn_test::ZarnTest {
  protected:
-  MCP *pose(const Dense &M, const Vec &q, const Vec &l, const Vec &u) {
+  MCP *pose(const Dense &M, const Vec &q, const Vec &l, const Vec &u,
+            std::set<std::pair<int, int>> nonlinear = {}) {
     host = linear_host(M, q, l, u);
     hooks.calls = &host.calls;
+    hooks.nonlinear = std::move(nonlinear);
     const int n = host.n;
     mcp = MCPHandle(MCP_Create(n, n * n));
     hooks.mcp = mcp;
@@ -127,8 +129,11 @@ class PresolveStageTest : public zarn_test::ZarnTest {
     MCP_Jacobian_Structure_Constant(mcp, 1);
     return mcp;
   }
-  // Row 1 is F_1 = x_2 - 3 >= 0 with x_2 in [0, 10]; row 2 has a diagonal.
-  MCP *pose_singleton() { return pose({{0, 1}, {-1, 1}}, {-3, 0}, {0, 0}, {kInf, 10}); }
+  // Row 1 is F_1 = x_2 - 3 >= 0 with x_2 in [0, 10]; row 2 has a diagonal,
+  // declared nonlinear so that the linear rows leave it to the solver.
+  MCP *pose_singleton() {
+    return pose({{0, 1}, {-1, 1}}, {-3, 0}, {0, 0}, {kInf, 10}, {{2, 2}});
+  }
   Host host;
   TypeHooks hooks;
   MCPHandle mcp;

@@ -1,6 +1,7 @@
-// Fixtures of the presolve tests through Zarn_Solve: small linear programs,
-// their optimality systems as MCPs, a fixture that solves one with the
-// presolve on or off, and the checks of a postsolved answer.
+// Fixtures of the presolve's end-to-end tests: optimality systems of small
+// linear programs posed through the test host and solved by Zarn_Solve
+// with the presolve on or off, the point the host's finish received, and
+// the complementarity of the original problem.
 #pragma once
 
 #include <algorithm>
@@ -74,7 +75,7 @@ inline Host kkt(const LP &lp, double diag = 0.0, const std::vector<int> &plain =
 // A core the presolve leaves to the solver (rows of three entries, dual
 // rows that no bound decides): min 2 z1 + 3 z2 + 5 z3 subject to
 // z1 + z2 + z3 >= 3, z1 + 2 z2 + 3 z3 >= 5, z >= 0; solution (1, 2, 0).
-const LP kCore = {{{1, 1, 1}, {1, 2, 3}}, {3, 5}, "GG", {2, 3, 5}, {0, 0, 0}, {kInf, kInf, kInf}};
+inline const LP kCore = {{{1, 1, 1}, {1, 2, 3}}, {3, 5}, "GG", {2, 3, 5}, {0, 0, 0}, {kInf, kInf, kInf}};
 
 struct Solved {
   int code = 0;
@@ -96,8 +97,8 @@ class PresolveSolveTest : public zarn_test::ZarnTest {
   Solved solve(const Host &model, bool presolve, int structure = 1,
                const char *options_text = nullptr, std::set<std::pair<int, int>> nonlinear = {}) {
     Host host = model;
-    host.pattern.clear();
     const int n = host.n;
+    Options_Default(options());  // a solve leaves options changed
     MCPHandle mcp(MCP_Create(n, n * n));
     host.install(mcp);
     TypeHooks hooks;
