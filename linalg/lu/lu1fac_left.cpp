@@ -429,19 +429,67 @@ bool LeftLooking::order() {
         }
         Len[v] = pfree - Pe[v];
       }
-      double control[AMD_CONTROL], info[AMD_INFO];
-      amd_defaults(control);
-      amd_2(nm, Pe, I, Len, static_cast<int>(iwlen), pfree, Nv, Next, Last, Head, Elen, Degree,
-            W, control, info);
-      for (int k = 0; k < nm; ++k) {
-        const int v = Last[k];
+      // Leaves first: a node with at most one neighbour left is eliminated
+      // without fill, so the nodes that repeated peeling of such nodes
+      // removes (all of a forest, such as the chains a pivotal basis
+      // leaves) go first in peeling order, and AMD orders only the rest.
+      int *order = W + n_, *peeled = Nv, *deg = Degree;
+      int np = 0;
+      long long peeled_lnz = 0;
+      for (int v = 0; v < nm; ++v) {
+        deg[v] = Len[v];
+        peeled[v] = deg[v] <= 1;
+        if (peeled[v]) order[np++] = v;
+      }
+      for (int q = 0; q < np; ++q) {
+        const int v = order[q];
+        peeled_lnz += deg[v] > 0;
+        for (int t = Pe[v], e = t + Len[v]; t < e; ++t) {
+          const int u = I[t];
+          if (!peeled[u] && --deg[u] <= 1) {
+            peeled[u] = 1;
+            order[np++] = u;
+          }
+        }
+      }
+      for (int k = 0; k < np; ++k) {
+        const int v = order[k];
         iq_[steps + k] = col_orig[col_of_node[v]];
         prefer[steps + k] = row_orig[v];
       }
+      long long lnz = peeled_lnz;
+      const int nc = nm - np;
+      if (nc > 0) {
+        // The rest renumbered 0..nc-1 in place (new numbers never exceed
+        // old ones), its edges to peeled nodes left out.
+        int *core = order + np;  // core(c): the node numbered c
+        int *renum = Elen;
+        for (int v = 0, c = 0; v < nm; ++v) {
+          renum[v] = peeled[v] ? -1 : c;
+          if (!peeled[v]) core[c++] = v;
+        }
+        int cfree = 0;
+        for (int c = 0; c < nc; ++c) {
+          const int v = core[c], st = Pe[v], e = st + Len[v];
+          Pe[c] = cfree;
+          for (int t = st; t < e; ++t)
+            if (renum[I[t]] >= 0) I[cfree++] = renum[I[t]];
+          Len[c] = cfree - Pe[c];
+        }
+        double control[AMD_CONTROL], info[AMD_INFO];
+        amd_defaults(control);
+        amd_2(nc, Pe, I, Len, static_cast<int>(iwlen), cfree, Nv, Next, Last, Head, Elen, Degree,
+              W, control, info);
+        for (int k = 0; k < nc; ++k) {
+          const int v = core[Last[k]];
+          iq_[steps + np + k] = col_orig[col_of_node[v]];
+          prefer[steps + np + k] = row_orig[v];
+        }
+        lnz = info[AMD_LNZ] >= 0 ? lnz + static_cast<long long>(info[AMD_LNZ]) : -1;
+      }
       // L and U of C + C' under that order, as a Cholesky factor would have
       // them, and the entries outside C.
-      if (info[AMD_LNZ] >= 0)
-        predicted_ = 2LL * static_cast<long long>(info[AMD_LNZ]) + nm + (nz_ - sub);
+      if (lnz >= 0) predicted_ = 2LL * lnz + nm + (nz_ - sub);
     }
     steps += nm;
     // 3. Columns of S without a match.
