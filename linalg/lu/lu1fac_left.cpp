@@ -517,33 +517,51 @@ bool LeftLooking::order() {
 // topological order; returns the new top. Pivoted rows lead into their
 // step's column of L. flag(i) = stamp marks the rows met.
 int LeftLooking::reach_from(int j, int stamp, int top) {
+  // The members in locals: the stores below cannot change them, which the
+  // compiler does not see by itself.
+  int *__restrict flag = flag_, *__restrict stack = stack_, *__restrict pstack = pstack_,
+                  *__restrict xi = xi_;
+  const int *__restrict pinv = pinv_, *__restrict lbot = lbot_, *__restrict lprune = lprune_,
+                        *__restrict indc = indc_;
+  const int work = work_;
   for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) {
-    const int start = indc_[t];
-    if (flag_[start] == stamp) continue;
+    const int start = indc[t];
+    if (flag[start] == stamp) continue;
+    flag[start] = stamp;
+    const int s0 = pinv[start];
+    // A free row, or a step whose column of L is empty, ends its own search.
+    if (s0 < 0 || (s0 == 0 ? work : lbot[s0 - 1]) == lbot[s0]) {
+      xi[--top] = start;
+      continue;
+    }
     int head = 0;
-    stack_[0] = start;
+    stack[0] = start;
+    pstack[0] = (s0 == 0 ? work : lbot[s0 - 1]) - 1;
     while (head >= 0) {
-      const int i = stack_[head];
-      const int s = pinv_[i];
-      if (flag_[i] != stamp) {
-        flag_[i] = stamp;
-        pstack_[head] = s < 0 ? 0 : ltop(s) - 1;
-      }
+      const int i = stack[head];
+      const int s = pinv[i];
       bool done = true;
       if (s >= 0) {
-        const int lo = lprune_[s] >= 0 ? lprune_[s] : lbot_[s];
-        for (int p = pstack_[head]; p >= lo; --p) {
-          const int r = indc_[p];
-          if (flag_[r] == stamp) continue;
-          pstack_[head] = p - 1;
-          stack_[++head] = r;
+        const int lo = lprune[s] >= 0 ? lprune[s] : lbot[s];
+        for (int p = pstack[head]; p >= lo; --p) {
+          const int r = indc[p];
+          if (flag[r] == stamp) continue;
+          pstack[head] = p - 1;
+          flag[r] = stamp;
+          const int sr = pinv[r];
+          if (sr < 0 || (sr == 0 ? work : lbot[sr - 1]) == lbot[sr]) {
+            xi[--top] = r;  // nothing to search below it
+            continue;
+          }
+          stack[++head] = r;
+          pstack[head] = (sr == 0 ? work : lbot[sr - 1]) - 1;
           done = false;
           break;
         }
       }
       if (done) {
         --head;
-        xi_[--top] = i;
+        xi[--top] = i;
       }
     }
   }
@@ -645,15 +663,21 @@ int LeftLooking::numeric(bool prefer_rows) {
       continue;
     }
     const int top = reach(j, k);
-    for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) x_[indc_[t]] = a_[t];
-    for (int p = top; p < m_; ++p) {
-      const int i = xi_[p];
-      const int s = pinv_[i];
-      if (s < 0) continue;
-      const double xr = x_[i];
-      if (xr == 0.0) continue;
-      const int lo = lbot_[s];
-      column_update(x_, a_ + lo, indc_ + lo, ltop(s) - lo, xr);
+    {
+      double *__restrict x = x_;
+      const double *__restrict a = a_;
+      const int *__restrict indc = indc_, *__restrict xi = xi_, *__restrict pinv = pinv_,
+                            *__restrict lbot = lbot_;
+      for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) x[indc[t]] = a[t];
+      for (int p = top, end = m_; p < end; ++p) {
+        const int i = xi[p];
+        const int s = pinv[i];
+        if (s < 0) continue;
+        const double xr = x[i];
+        if (xr == 0.0) continue;
+        const int lo = lbot[s], hi = s == 0 ? work_ : lbot[s - 1];
+        column_update(x, a + lo, indc + lo, hi - lo, xr);
+      }
     }
     const int inform = finalise(k, top, k, true);
     if (inform != 0) return inform;
