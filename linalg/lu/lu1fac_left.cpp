@@ -54,6 +54,7 @@ extern "C" {
 #include <btf.h>
 }
 
+#include "linalg/lu/lu.hpp"
 #include "linalg/lu/lu_storage.hpp"
 
 namespace zarn {
@@ -107,7 +108,7 @@ class LeftLooking : private FactorArgs {
   // inform 0, 1 or 7; kGrew when U grew too much under both rules (the
   // input is then back in a/indc/indr as nz triplets, see compressed()).
   static constexpr int kGrew = -100;
-  bool order_kept = false;
+  bool order_kept = false, order_given = false;
   int run();
   int compressed() const { return nz_; }
 
@@ -155,8 +156,8 @@ int LeftLooking::run() {
   }
   load();
   pattern_hash();
-  const bool same = order_kept && slot(luparm_, kPatternLow) == hash_low_ &&
-                    slot(luparm_, kPatternHigh) == hash_high_;
+  const bool same = order_given || (order_kept && slot(luparm_, kPatternLow) == hash_low_ &&
+                                    slot(luparm_, kPatternHigh) == hash_high_);
   if ((!same || !reuse_order()) && !order()) {
     slot(luparm_, kMinLength) = static_cast<int>(std::min<long long>(INT_MAX, minlen_));
     return 7;
@@ -981,13 +982,74 @@ void LeftLooking::to_triplets() {
 int factor_left(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
                 int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc,
                 int *locr, int *iploc, int *iqloc, int *ipinv, int *iqinv, double *w,
-                bool order_kept, int *kept) {
+                bool order_kept, bool order_given, int *kept) {
   LeftLooking f(m, n, nelem, lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr, locc, locr,
                 iploc, iqloc, ipinv, iqinv, w);
   f.order_kept = order_kept;
+  f.order_given = order_given;
   const int inform = f.run();
   *kept = f.compressed();
   return inform == LeftLooking::kGrew ? kTooMuchGrowth : inform;
+}
+
+long long symmetric_order_work(int n, long long nnz) {
+  return 9LL * n + 2 * nnz + (2 * nnz) / 5 + n + 1;
+}
+
+bool symmetric_order(int n, const int *start, const int *len, const int *row, int *order,
+                     int *work, long long wlen) {
+  long long nnz = 0;
+  for (int j = 0; j < n; ++j) nnz += len[j];
+  const long long iwlen = 2 * nnz + (2 * nnz) / 5 + n + 1;
+  if (n < 1 || wlen < symmetric_order_work(n, nnz) || iwlen > INT_MAX) return false;
+  int *Len = work, *Pe = Len + n, *Nv = Pe + n, *Next = Nv + n, *Last = Next + n,
+      *Head = Last + n, *Elen = Head + n, *Degree = Elen + n, *W = Degree + n, *I = W + n;
+  auto for_each_edge = [&](auto &&f) {
+    for (int j = 0; j < n; ++j)
+      for (int t = start[j] - 1, e = t + len[j]; t < e; ++t) {
+        const int i = row[t] - 1;
+        if (i != j) f(i, j);
+      }
+  };
+  for (int v = 0; v < n; ++v) Len[v] = 0;
+  for_each_edge([&](int u, int v) {
+    ++Len[u];
+    ++Len[v];
+  });
+  long long pos = 0;
+  for (int v = 0; v < n; ++v) {
+    Pe[v] = W[v] = static_cast<int>(pos);
+    pos += Len[v];
+  }
+  for_each_edge([&](int u, int v) {
+    I[W[u]++] = v;
+    I[W[v]++] = u;
+  });
+  for (int v = 0; v < n; ++v) Head[v] = -1;
+  int pfree = 0;
+  for (int v = 0; v < n; ++v) {
+    const int st = Pe[v], e = st + Len[v];
+    Pe[v] = pfree;
+    for (int t = st; t < e; ++t) {
+      const int u = I[t];
+      if (Head[u] == v) continue;
+      Head[u] = v;
+      I[pfree++] = u;
+    }
+    Len[v] = pfree - Pe[v];
+  }
+  double control[AMD_CONTROL], info[AMD_INFO];
+  amd_defaults(control);
+  amd_2(n, Pe, I, Len, static_cast<int>(iwlen), pfree, Nv, Next, Last, Head, Elen, Degree, W,
+        control, info);
+  for (int k = 0; k < n; ++k) order[k] = Last[k];
+  return true;
+}
+
+void give_order(int n, const int *order, int *ip, int *iq, int *luparm) {
+  for (int k = 0; k < n; ++k) ip[k] = iq[k] = order[k];
+  slot(luparm, kRank) = n;
+  slot(luparm, kOrderKept) = kOrderGiven;
 }
 
 }  // namespace lu

@@ -819,3 +819,34 @@ TEST(LuFactorGrid, PivotalChainsFactorWithoutFillAndRevealTheirRank) {
     EXPECT_LT(lu_test::relative_residual(B, x, b), 1e-12);
   }
 }
+
+// An order given for the next factorisation is taken as it is, whatever
+// the pattern (the pivots follow it where the values allow), and one that
+// is not a permutation is ignored.
+TEST(LuFactorGrid, GivenOrderIsTakenAsItIs) {
+  const int k = 20, n = k * k;
+  const Triplets t = lu_test::grid(k, 0.0, 0.2, 4);
+  std::vector<int> order(n);
+  for (int q = 0; q < n; ++q) order[q] = (q * 7) % n + 1;  // 7 is prime to 400
+  const Dense B(t);
+  const std::vector<double> b = lu_test::random_vector(n, 8);
+  {
+    SCOPED_TRACE("a permutation");
+    Lu lu(n, n, 40 * lu_test::storage_for(t));
+    zarn::lu::give_order(n, order.data(), lu.ip.data(), lu.iq.data(), lu.luparm.data());
+    ASSERT_EQ(lu.factor(t), 0);
+    EXPECT_EQ(lu.iq, order);
+    EXPECT_EQ(lu.ip, order);
+    EXPECT_LT(lu_test::relative_residual(B, lu.solve(b), b), kTight);
+  }
+  {
+    SCOPED_TRACE("not a permutation");
+    std::vector<int> bad = order;
+    bad[5] = bad[6];
+    Lu lu(n, n, 40 * lu_test::storage_for(t));
+    zarn::lu::give_order(n, bad.data(), lu.ip.data(), lu.iq.data(), lu.luparm.data());
+    ASSERT_EQ(lu.factor(t), 0);
+    EXPECT_TRUE(lu_test::is_permutation(lu.iq));
+    EXPECT_LT(lu_test::relative_residual(B, lu.solve(b), b), kTight);
+  }
+}
