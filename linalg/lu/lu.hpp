@@ -33,7 +33,8 @@
 // solve with singular factors. luparm(26) is 0 on the default path, which
 // compresses nothing. luparm(10) and (15)-(22), (25), (27)-(30) hold the
 // layer's own state and must be left alone between calls; (28)-(30) let a
-// factorisation of the same pattern reuse the last one's order.
+// factorisation of the same pattern reuse the last one's order, or take an
+// order given by give_order (below).
 //
 // inform: 0 ok; 1 singular (factorisation) or an unsatisfied solve; -1 / 1
 // the update made B singular / repaired a singularity; 2 update declined;

@@ -4,9 +4,9 @@
 // Ordering (order()). Column singletons first; then a maximum transversal
 // of the rest pairs rows with columns (each column offered the row of its
 // largest entry first, so a basis whose columns stand in any order, as the
-// pivotal method's do, still pairs each with its dominant row) and AMD
-// orders the pairs on the pattern of C + C', C the matched part; each step
-// prefers its matched row,
+// pivotal method's do, still pairs each with its dominant row); on the
+// pattern of C + C', C the matched part, the leaves are peeled off first
+// (no fill) and AMD orders the rest; each step prefers its matched row,
 // which keeps the fill that AMD predicted. Unmatched columns follow, and
 // dense columns (a covering column with an entry in every row) come last,
 // outside the matching and the ordering: such a column costs one
@@ -28,7 +28,8 @@
 // each column of L met there applied to all eight at once.
 //
 // A factorisation of the same pattern as the last one on this path takes
-// that one's pivots as its order (reuse_order()), skipping the ordering.
+// that one's pivots as its order (reuse_order()), skipping the ordering;
+// so does one given an order (give_order()), whatever its pattern.
 //
 // Storage inside a/indc/indr: the input triplets become compressed columns
 // at [0, nz), followed by a scratch block of max(m, n) + 1 slots; U grows
