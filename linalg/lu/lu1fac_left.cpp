@@ -94,6 +94,43 @@ __attribute__((target_clones("avx2", "default"))) void panel_update(
   }
 }
 
+// The undirected graph of the edges for_each_edge(f) lists by calling
+// f(u, v) (u != v, repeats allowed) as adjacency lists without repeats:
+// node v's neighbours at I[Pe[v] ..] for Len[v] entries. W and Head are
+// scratch of n entries. Returns the slots of I used.
+template <class Edges>
+int symmetric_graph(int n, const Edges &for_each_edge, int *Len, int *Pe, int *W, int *Head,
+                    int *I) {
+  for (int v = 0; v < n; ++v) Len[v] = 0;
+  for_each_edge([&](int u, int v) {
+    ++Len[u];
+    ++Len[v];
+  });
+  long long pos = 0;
+  for (int v = 0; v < n; ++v) {
+    Pe[v] = W[v] = static_cast<int>(pos);  // W: fill pointers
+    pos += Len[v];
+  }
+  for_each_edge([&](int u, int v) {
+    I[W[u]++] = v;
+    I[W[v]++] = u;
+  });
+  for (int v = 0; v < n; ++v) Head[v] = -1;
+  int pfree = 0;
+  for (int v = 0; v < n; ++v) {
+    const int st = Pe[v], e = st + Len[v];
+    Pe[v] = pfree;
+    for (int t = st; t < e; ++t) {
+      const int u = I[t];
+      if (Head[u] == v) continue;
+      Head[u] = v;
+      I[pfree++] = u;
+    }
+    Len[v] = pfree - Pe[v];
+  }
+  return pfree;
+}
+
 class LeftLooking : private FactorArgs {
  public:
   LeftLooking(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
@@ -403,34 +440,7 @@ bool LeftLooking::order() {
           }
         }
       };
-      for (int v = 0; v < nm; ++v) Len[v] = 0;
-      for_each_edge([&](int u, int v) {
-        ++Len[u];
-        ++Len[v];
-      });
-      long long pos = 0;
-      for (int v = 0; v < nm; ++v) {
-        Pe[v] = static_cast<int>(pos);
-        W[v] = static_cast<int>(pos);  // fill pointer
-        pos += Len[v];
-      }
-      for_each_edge([&](int u, int v) {
-        I[W[u]++] = v;
-        I[W[v]++] = u;
-      });
-      for (int v = 0; v < nm; ++v) Head[v] = -1;
-      int pfree = 0;
-      for (int v = 0; v < nm; ++v) {
-        const int st = Pe[v], e = st + Len[v];
-        Pe[v] = pfree;
-        for (int t = st; t < e; ++t) {
-          const int u = I[t];
-          if (Head[u] == v) continue;
-          Head[u] = v;
-          I[pfree++] = u;
-        }
-        Len[v] = pfree - Pe[v];
-      }
+      symmetric_graph(nm, for_each_edge, Len, Pe, W, Head, I);
       // Leaves first: a node with at most one neighbour left is eliminated
       // without fill, so the nodes that repeated peeling of such nodes
       // removes (all of a forest, such as the chains a pivotal basis
@@ -1012,33 +1022,7 @@ bool symmetric_order(int n, const int *start, const int *len, const int *row, in
         if (i != j) f(i, j);
       }
   };
-  for (int v = 0; v < n; ++v) Len[v] = 0;
-  for_each_edge([&](int u, int v) {
-    ++Len[u];
-    ++Len[v];
-  });
-  long long pos = 0;
-  for (int v = 0; v < n; ++v) {
-    Pe[v] = W[v] = static_cast<int>(pos);
-    pos += Len[v];
-  }
-  for_each_edge([&](int u, int v) {
-    I[W[u]++] = v;
-    I[W[v]++] = u;
-  });
-  for (int v = 0; v < n; ++v) Head[v] = -1;
-  int pfree = 0;
-  for (int v = 0; v < n; ++v) {
-    const int st = Pe[v], e = st + Len[v];
-    Pe[v] = pfree;
-    for (int t = st; t < e; ++t) {
-      const int u = I[t];
-      if (Head[u] == v) continue;
-      Head[u] = v;
-      I[pfree++] = u;
-    }
-    Len[v] = pfree - Pe[v];
-  }
+  const int pfree = symmetric_graph(n, for_each_edge, Len, Pe, W, Head, I);
   double control[AMD_CONTROL], info[AMD_INFO];
   amd_defaults(control);
   amd_2(n, Pe, I, Len, static_cast<int>(iwlen), pfree, Nv, Next, Last, Head, Elen, Degree, W,
