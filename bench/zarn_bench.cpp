@@ -29,6 +29,10 @@
 #include "bench/solve_counters.hpp"
 #include "zarn.h"
 
+#ifdef ZARN_BENCH_PETSC
+#include "bench/petsc_vi.hpp"
+#endif
+
 namespace {
 
 constexpr double kLambda = 5.0;
@@ -97,6 +101,24 @@ struct McpHost {
   }
 };
 
+// The Euclidean norm of the Fischer-Burmeister function of u - psi and
+// F(u) (u >= psi, no upper bound), the same measure for every solver's point.
+double fischer_residual(const bench::Obstacle &o, double lambda, const std::vector<double> &u) {
+  const bench::Csc &M = o.M;
+  const double scale = o.h * o.h * lambda;
+  std::vector<double> f(M.n);
+  for (int i = 0; i < M.n; ++i) f[i] = o.q0[i] + (lambda != 0.0 ? scale * std::exp(u[i]) : 0.0);
+  for (int j = 0; j < M.n; ++j)
+    for (int k = M.start[j] - 1, e = k + M.len[j]; k < e; ++k) f[M.row[k] - 1] += M.val[k] * u[j];
+  double sum = 0.0;
+  for (int i = 0; i < M.n; ++i) {
+    const double a = u[i] - o.psi[i], b = f[i];
+    const double phi = std::sqrt(a * a + b * b) - a - b;
+    sum += phi * phi;
+  }
+  return std::sqrt(sum);
+}
+
 // How a run's options differ from the defaults: crash_limit > 0 replaces
 // crash_iteration_limit; minor_limit > 0 sets minor_iteration_limit and
 // leaves the cumulative limit alone, 0 raises both far out of reach, -1
@@ -164,6 +186,7 @@ void solve_mcp(benchmark::State &state, int N, double lambda, const Setting &set
   c["J_evals"] = info.jacobian_evaluations;
   c["restarts"] = info.restarts;
   c["residual"] = info.residual;
+  c["fb_residual"] = fischer_residual(host.o, lambda, host.solution);
   c["active%"] = 100.0 * active / n;
   bench::add_solve_counters(c, seconds);
   if (lu_timing::active()) {
@@ -193,6 +216,39 @@ void add(int N, bool nonlinear, Setting setting, bool above = false) {
   })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
+#ifdef ZARN_BENCH_PETSC
+// PETSc's semismooth VI solver on the same problem, from the same start, to
+// Zarn's default convergence_tolerance (1e-6) as its absolute tolerance.
+void solve_petsc(benchmark::State &state, int N, double lambda) {
+  const bench::Obstacle o = bench::make_obstacle(N);
+  petsc_vi::Result r;
+  for (auto _ : state) {
+    r = petsc_vi::solve(o, lambda, 1e-6);
+    if (!r.ok) {
+      state.SkipWithError("PETSc failed to start");
+      return;
+    }
+    state.SetIterationTime(r.seconds);
+  }
+  int active = 0;
+  for (int i = 0; i < o.M.n; ++i) active += r.x[i] <= o.psi[i];
+  auto &c = state.counters;
+  c["n"] = o.M.n;
+  c["reason"] = r.reason;
+  c["newton"] = r.iterations;
+  c["fb_residual"] = fischer_residual(o, lambda, r.x);
+  c["active%"] = 100.0 * active / o.M.n;
+}
+
+void add_petsc(int N, bool nonlinear) {
+  const std::string name = std::string("petsc/") + (nonlinear ? "obstacle_exp/" : "obstacle/") +
+                           std::to_string(N * N);
+  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) {
+    solve_petsc(s, N, nonlinear ? kLambda : 0.0);
+  })->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+#endif
+
 // Grid sides: n = 1,024 / 10,000 / 40,000 / 50,176 / 90,000 / 99,856 /
 // 250,000. With the default crash_iteration_limit (50) the crash stops short
 // of the solution from about n = 90,000 on and the pivotal method takes over
@@ -209,6 +265,12 @@ void register_all(bool large) {
   // statuses) and the pivotal method makes about n / 2 pivots.
   for (int N : {32, 70, 100})
     for (bool nonlinear : {false, true}) add(N, nonlinear, {}, true);
+#ifdef ZARN_BENCH_PETSC
+  // The peer, beside the Zarn_Solve runs above (N = 300: theirs beside the
+  // crash limit 400 and the default runs).
+  for (int N : {100, 200, 300})
+    for (bool nonlinear : {false, true}) add_petsc(N, nonlinear);
+#endif
   if (!large) return;
   for (bool nonlinear : {false, true}) add(316, nonlinear, {});
   for (bool nonlinear : {false, true}) add(500, nonlinear, {400, 0});

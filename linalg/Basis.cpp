@@ -39,6 +39,13 @@ struct Basis {
   int fixed_nnz;
   int nupdates;
   unsigned factor_count;  // see basis_factor_count
+  // basis_principal_hint: the order given for the next factorisation
+  // (hint_n columns, 1-based, capacity max_cols), and one order of the
+  // pattern of J (j_n nodes, capacity j_cap, j_mark all -1 between calls)
+  // with the hash of that pattern.
+  int *hint, hint_n;
+  int *j_order, *j_mark, j_cap, j_n, j_ready;
+  unsigned long long j_hash;
 };
 
 namespace {
@@ -109,14 +116,15 @@ void free_rows(Basis *b) {
 void allocate_cols(Basis *b, int cols) {
   b->max_cols = cols;
   for (int **p : {&b->lenc, &b->locc, &b->iq, &b->iq_work, &b->iploc, &b->iqinv, &b->sing_row,
-                  &b->sing_col})
+                  &b->sing_col, &b->hint})
     *p = zarn::allocate<int>(cols);
   b->w = zarn::allocate<double>(cols);
+  b->hint_n = 0;
 }
 
 void free_cols(Basis *b) {
   for (int **p : {&b->lenc, &b->locc, &b->iq, &b->iq_work, &b->iploc, &b->iqinv, &b->sing_row,
-                  &b->sing_col})
+                  &b->sing_col, &b->hint})
     zarn::release(*p);
   zarn::release(b->w);
 }
@@ -218,8 +226,12 @@ int factor(Basis *b, SparseMatrix *A, IDenseVector *cols) {
   parmlu(b, 4) = parmlu(b, 5) = common_double(zarn::kCommon_factorization_pivot_tolerance);
   b->m = A->rows;
   b->n = cols->elements;
+  // A hinted order holds for this factorisation alone, its retries included.
+  const int hinted = b->hint_n == b->n && b->m == b->n ? b->hint_n : 0;
+  b->hint_n = 0;
   for (;;) {
     if (!load(b, A, cols)) return 4;
+    if (hinted > 0) zarn::lu::give_order(hinted, b->hint, b->ip, b->iq, b->luparm);
     int inform = 0;
     zarn::lu1fac(&b->m, &b->n, &b->nelem, &b->lena, b->luparm, b->parmlu, b->a, b->indc,
                  b->indr, b->ip, b->iq, b->lenc, b->lenr, b->locc, b->locr, b->iploc, b->iqloc,
@@ -351,6 +363,10 @@ void Basis_Destroy(Basis *b) {
   free_rows(b);
   free_cols(b);
   zarn::release(b->sing_mark);
+  if (b->j_cap > 0) {
+    zarn::release(b->j_order);
+    zarn::release(b->j_mark);
+  }
   Memory_FreeFactors(b->factor_block);
   Memory_Free(b);
 }
@@ -492,3 +508,72 @@ int Basis_SolveT(Basis *b, DenseVector *x, DenseVector *rhs) { return solve(b, x
 }  // extern "C"
 
 unsigned zarn::basis_factor_count(const Basis *b) { return b->factor_count; }
+
+void zarn::basis_principal_hint(Basis *b, const SparseMatrix *J, const int *keys, int nb) {
+  if (b == nullptr) return;
+  b->hint_n = 0;
+  if (J == nullptr || keys == nullptr || nb < 1 || nb > b->max_cols) return;
+  const int n = J->cols;
+  if (n < 1 || J->rows != n) return;
+  const int *start = J->col->array, *len = J->len->array, *row = J->row->array;
+  // The pattern of J, hashed (columns by length and rows).
+  unsigned long long h = 1469598103934665603ULL;
+  long long nnz = 0;
+  auto mix = [&h](unsigned long long v) {
+    h ^= v;
+    h *= 1099511628211ULL;
+  };
+  mix(static_cast<unsigned>(n));
+  for (int j = 0; j < n; ++j) {
+    mix(static_cast<unsigned>(len[j]) + (1ULL << 32));
+    for (int t = start[j] - 1, e = t + len[j]; t < e; ++t) mix(static_cast<unsigned>(row[t]));
+    nnz += len[j];
+  }
+  if (h != b->j_hash || n != b->j_n) {
+    // A pattern met for the first time: its blocks are ordered one by one
+    // until it is named again.
+    b->j_hash = h;
+    b->j_n = n;
+    b->j_ready = 0;
+    return;
+  }
+  if (!b->j_ready) {
+    if (n > b->j_cap) {
+      if (b->j_cap > 0) {
+        zarn::release(b->j_order);
+        zarn::release(b->j_mark);
+      }
+      b->j_order = zarn::allocate<int>(n);
+      b->j_mark = zarn::allocate<int>(n);
+      b->j_cap = n;
+    }
+    const long long wlen = zarn::lu::symmetric_order_work(n, nnz);
+    if (wlen > INT_MAX) return;
+    int *work = zarn::allocate<int>(static_cast<std::size_t>(wlen));
+    const bool made = zarn::lu::symmetric_order(n, start, len, row, b->j_order, work, wlen);
+    zarn::release(work);
+    if (!made) return;
+    for (int i = 0; i < n; ++i) b->j_mark[i] = -1;
+    b->j_ready = 1;
+  }
+  // The block's columns in the order of J: its keys met along that order.
+  int *mark = b->j_mark;
+  bool valid = true;
+  int set = 0;
+  for (; set < nb; ++set) {
+    const int key = keys[set] - 1;
+    if (key < 0 || key >= n || mark[key] >= 0) {
+      valid = false;
+      break;
+    }
+    mark[key] = set;
+  }
+  int count = 0;
+  if (valid)
+    for (int k = 0; k < n; ++k) {
+      const int p = mark[b->j_order[k]];
+      if (p >= 0) b->hint[count++] = p + 1;
+    }
+  for (int q = 0; q < set; ++q) mark[keys[q] - 1] = -1;
+  if (valid && count == nb) b->hint_n = nb;
+}

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include "linalg/basis_impl.hpp"
 #include "linalg/evaluation_impl.hpp"
 #include "problems/mcp_impl.hpp"
 #include "solver/search_impl.hpp"
@@ -268,6 +269,9 @@ int Crash_Newton_Step(MCP *mcp, SolveInfo *info, DenseVector *x, Evaluation *eva
     SparseMatrix_Clone(B, eval->j, position, position, 1);
     const double p = perturbation();
     if (p > 0.0) SparseMatrix_PerturbDiagonalVal(B, p);
+    // The blocks of one crash are principal submatrices of the same
+    // Jacobian: they may take their order from one order of its pattern.
+    basis_principal_hint(basis, eval->j, free_list, nb);
     const int status = Basis_Factor(basis, B, cols);
     if (status == 0) break;
     if (status == 3) report_singular(mcp, info, basis, free_list);

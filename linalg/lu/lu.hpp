@@ -33,7 +33,8 @@
 // solve with singular factors. luparm(26) is 0 on the default path, which
 // compresses nothing. luparm(10) and (15)-(22), (25), (27)-(30) hold the
 // layer's own state and must be left alone between calls; (28)-(30) let a
-// factorisation of the same pattern reuse the last one's order.
+// factorisation of the same pattern reuse the last one's order, or take an
+// order given by give_order (below).
 //
 // inform: 0 ok; 1 singular (factorisation) or an unsatisfied solve; -1 / 1
 // the update made B singular / repaired a singularity; 2 update declined;
@@ -78,6 +79,26 @@ void lu8rpc(const int *mode1, const int *mode2, const int *m, const int *n, cons
             int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc, int *locr,
             int *inform, double *diag, double *vnorm);
 
+namespace lu {
+
+// Work (ints) symmetric_order needs for an n x n pattern of nnz entries.
+long long symmetric_order_work(int n, long long nnz);
+
+// A fill-reducing order (AMD) of the pattern of C + C' for the n x n matrix
+// C of compressed columns: column j's rows (1-based) at row[start(j) - 1 ..]
+// for len(j) entries; gaps, duplicates, unsorted rows and the diagonal are
+// allowed. order(k) receives the (0-based) index eliminated k-th. False,
+// with order untouched, when work (wlen ints) is too short.
+bool symmetric_order(int n, const int *start, const int *len, const int *row, int *order,
+                     int *work, long long wlen);
+
+// Makes the next lu1fac of a square n x n matrix take order (1-based column
+// k-th, preferring the row of the same number) as its order, whatever the
+// pattern: for a principal submatrix, whose rows and columns stand for the
+// same variables. Writes ip, iq and luparm.
+void give_order(int n, const int *order, int *ip, int *iq, int *luparm);
+
+}  // namespace lu
 }  // namespace zarn
 
 // Level-1 BLAS used by the dense part (Fortran calling convention).

@@ -1027,10 +1027,12 @@ void lu1fac(const int *m, const int *n, const int *nelem, const int *lena, int *
   // Only a successful factorisation on the default path leaves an order to
   // reuse; anything else forgets it.
   const bool order_kept = slot(luparm, lu::kOrderKept) == lu::kOrderValid;
+  const bool order_given = slot(luparm, lu::kOrderKept) == lu::kOrderGiven;
   slot(luparm, lu::kOrderKept) = 0;
   if (*inform == 0 && !markowitz) {
     *inform = lu::factor_left(*m, *n, ne, *lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr,
-                              locc, locr, iploc, iqloc, ipinv, iqinv, w, order_kept, &ne);
+                              locc, locr, iploc, iqloc, ipinv, iqinv, w, order_kept, order_given,
+                              &ne);
     markowitz = *inform == lu::kTooMuchGrowth;
   }
   if (markowitz) {

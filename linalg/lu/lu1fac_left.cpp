@@ -4,9 +4,9 @@
 // Ordering (order()). Column singletons first; then a maximum transversal
 // of the rest pairs rows with columns (each column offered the row of its
 // largest entry first, so a basis whose columns stand in any order, as the
-// pivotal method's do, still pairs each with its dominant row) and AMD
-// orders the pairs on the pattern of C + C', C the matched part; each step
-// prefers its matched row,
+// pivotal method's do, still pairs each with its dominant row); on the
+// pattern of C + C', C the matched part, the leaves are peeled off first
+// (no fill) and AMD orders the rest; each step prefers its matched row,
 // which keeps the fill that AMD predicted. Unmatched columns follow, and
 // dense columns (a covering column with an entry in every row) come last,
 // outside the matching and the ordering: such a column costs one
@@ -28,7 +28,8 @@
 // each column of L met there applied to all eight at once.
 //
 // A factorisation of the same pattern as the last one on this path takes
-// that one's pivots as its order (reuse_order()), skipping the ordering.
+// that one's pivots as its order (reuse_order()), skipping the ordering;
+// so does one given an order (give_order()), whatever its pattern.
 //
 // Storage inside a/indc/indr: the input triplets become compressed columns
 // at [0, nz), followed by a scratch block of max(m, n) + 1 slots; U grows
@@ -54,6 +55,7 @@ extern "C" {
 #include <btf.h>
 }
 
+#include "linalg/lu/lu.hpp"
 #include "linalg/lu/lu_storage.hpp"
 
 namespace zarn {
@@ -92,6 +94,43 @@ __attribute__((target_clones("avx2", "default"))) void panel_update(
   }
 }
 
+// The undirected graph of the edges for_each_edge(f) lists by calling
+// f(u, v) (u != v, repeats allowed) as adjacency lists without repeats:
+// node v's neighbours at I[Pe[v] ..] for Len[v] entries. W and Head are
+// scratch of n entries. Returns the slots of I used.
+template <class Edges>
+int symmetric_graph(int n, const Edges &for_each_edge, int *Len, int *Pe, int *W, int *Head,
+                    int *I) {
+  for (int v = 0; v < n; ++v) Len[v] = 0;
+  for_each_edge([&](int u, int v) {
+    ++Len[u];
+    ++Len[v];
+  });
+  long long pos = 0;
+  for (int v = 0; v < n; ++v) {
+    Pe[v] = W[v] = static_cast<int>(pos);  // W: fill pointers
+    pos += Len[v];
+  }
+  for_each_edge([&](int u, int v) {
+    I[W[u]++] = v;
+    I[W[v]++] = u;
+  });
+  for (int v = 0; v < n; ++v) Head[v] = -1;
+  int pfree = 0;
+  for (int v = 0; v < n; ++v) {
+    const int st = Pe[v], e = st + Len[v];
+    Pe[v] = pfree;
+    for (int t = st; t < e; ++t) {
+      const int u = I[t];
+      if (Head[u] == v) continue;
+      Head[u] = v;
+      I[pfree++] = u;
+    }
+    Len[v] = pfree - Pe[v];
+  }
+  return pfree;
+}
+
 class LeftLooking : private FactorArgs {
  public:
   LeftLooking(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
@@ -107,7 +146,7 @@ class LeftLooking : private FactorArgs {
   // inform 0, 1 or 7; kGrew when U grew too much under both rules (the
   // input is then back in a/indc/indr as nz triplets, see compressed()).
   static constexpr int kGrew = -100;
-  bool order_kept = false;
+  bool order_kept = false, order_given = false;
   int run();
   int compressed() const { return nz_; }
 
@@ -155,8 +194,8 @@ int LeftLooking::run() {
   }
   load();
   pattern_hash();
-  const bool same = order_kept && slot(luparm_, kPatternLow) == hash_low_ &&
-                    slot(luparm_, kPatternHigh) == hash_high_;
+  const bool same = order_given || (order_kept && slot(luparm_, kPatternLow) == hash_low_ &&
+                                    slot(luparm_, kPatternHigh) == hash_high_);
   if ((!same || !reuse_order()) && !order()) {
     slot(luparm_, kMinLength) = static_cast<int>(std::min<long long>(INT_MAX, minlen_));
     return 7;
@@ -401,47 +440,68 @@ bool LeftLooking::order() {
           }
         }
       };
-      for (int v = 0; v < nm; ++v) Len[v] = 0;
-      for_each_edge([&](int u, int v) {
-        ++Len[u];
-        ++Len[v];
-      });
-      long long pos = 0;
+      symmetric_graph(nm, for_each_edge, Len, Pe, W, Head, I);
+      // Leaves first: a node with at most one neighbour left is eliminated
+      // without fill, so the nodes that repeated peeling of such nodes
+      // removes (all of a forest, such as the chains a pivotal basis
+      // leaves) go first in peeling order, and AMD orders only the rest.
+      int *order = W + n_, *peeled = Nv, *deg = Degree;
+      int np = 0;
+      long long peeled_lnz = 0;
       for (int v = 0; v < nm; ++v) {
-        Pe[v] = static_cast<int>(pos);
-        W[v] = static_cast<int>(pos);  // fill pointer
-        pos += Len[v];
+        deg[v] = Len[v];
+        peeled[v] = deg[v] <= 1;
+        if (peeled[v]) order[np++] = v;
       }
-      for_each_edge([&](int u, int v) {
-        I[W[u]++] = v;
-        I[W[v]++] = u;
-      });
-      for (int v = 0; v < nm; ++v) Head[v] = -1;
-      int pfree = 0;
-      for (int v = 0; v < nm; ++v) {
-        const int st = Pe[v], e = st + Len[v];
-        Pe[v] = pfree;
-        for (int t = st; t < e; ++t) {
+      for (int q = 0; q < np; ++q) {
+        const int v = order[q];
+        peeled_lnz += deg[v] > 0;
+        for (int t = Pe[v], e = t + Len[v]; t < e; ++t) {
           const int u = I[t];
-          if (Head[u] == v) continue;
-          Head[u] = v;
-          I[pfree++] = u;
+          if (!peeled[u] && --deg[u] <= 1) {
+            peeled[u] = 1;
+            order[np++] = u;
+          }
         }
-        Len[v] = pfree - Pe[v];
       }
-      double control[AMD_CONTROL], info[AMD_INFO];
-      amd_defaults(control);
-      amd_2(nm, Pe, I, Len, static_cast<int>(iwlen), pfree, Nv, Next, Last, Head, Elen, Degree,
-            W, control, info);
-      for (int k = 0; k < nm; ++k) {
-        const int v = Last[k];
+      for (int k = 0; k < np; ++k) {
+        const int v = order[k];
         iq_[steps + k] = col_orig[col_of_node[v]];
         prefer[steps + k] = row_orig[v];
       }
+      long long lnz = peeled_lnz;
+      const int nc = nm - np;
+      if (nc > 0) {
+        // The rest renumbered 0..nc-1 in place (new numbers never exceed
+        // old ones), its edges to peeled nodes left out.
+        int *core = order + np;  // core(c): the node numbered c
+        int *renum = Elen;
+        for (int v = 0, c = 0; v < nm; ++v) {
+          renum[v] = peeled[v] ? -1 : c;
+          if (!peeled[v]) core[c++] = v;
+        }
+        int cfree = 0;
+        for (int c = 0; c < nc; ++c) {
+          const int v = core[c], st = Pe[v], e = st + Len[v];
+          Pe[c] = cfree;
+          for (int t = st; t < e; ++t)
+            if (renum[I[t]] >= 0) I[cfree++] = renum[I[t]];
+          Len[c] = cfree - Pe[c];
+        }
+        double control[AMD_CONTROL], info[AMD_INFO];
+        amd_defaults(control);
+        amd_2(nc, Pe, I, Len, static_cast<int>(iwlen), cfree, Nv, Next, Last, Head, Elen, Degree,
+              W, control, info);
+        for (int k = 0; k < nc; ++k) {
+          const int v = core[Last[k]];
+          iq_[steps + np + k] = col_orig[col_of_node[v]];
+          prefer[steps + np + k] = row_orig[v];
+        }
+        lnz = info[AMD_LNZ] >= 0 ? lnz + static_cast<long long>(info[AMD_LNZ]) : -1;
+      }
       // L and U of C + C' under that order, as a Cholesky factor would have
       // them, and the entries outside C.
-      if (info[AMD_LNZ] >= 0)
-        predicted_ = 2LL * static_cast<long long>(info[AMD_LNZ]) + nm + (nz_ - sub);
+      if (lnz >= 0) predicted_ = 2LL * lnz + nm + (nz_ - sub);
     }
     steps += nm;
     // 3. Columns of S without a match.
@@ -469,33 +529,51 @@ bool LeftLooking::order() {
 // topological order; returns the new top. Pivoted rows lead into their
 // step's column of L. flag(i) = stamp marks the rows met.
 int LeftLooking::reach_from(int j, int stamp, int top) {
+  // The members in locals: the stores below cannot change them, which the
+  // compiler does not see by itself.
+  int *__restrict flag = flag_, *__restrict stack = stack_, *__restrict pstack = pstack_,
+                  *__restrict xi = xi_;
+  const int *__restrict pinv = pinv_, *__restrict lbot = lbot_, *__restrict lprune = lprune_,
+                        *__restrict indc = indc_;
+  const int work = work_;
   for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) {
-    const int start = indc_[t];
-    if (flag_[start] == stamp) continue;
+    const int start = indc[t];
+    if (flag[start] == stamp) continue;
+    flag[start] = stamp;
+    const int s0 = pinv[start];
+    // A free row, or a step whose column of L is empty, ends its own search.
+    if (s0 < 0 || (s0 == 0 ? work : lbot[s0 - 1]) == lbot[s0]) {
+      xi[--top] = start;
+      continue;
+    }
     int head = 0;
-    stack_[0] = start;
+    stack[0] = start;
+    pstack[0] = (s0 == 0 ? work : lbot[s0 - 1]) - 1;
     while (head >= 0) {
-      const int i = stack_[head];
-      const int s = pinv_[i];
-      if (flag_[i] != stamp) {
-        flag_[i] = stamp;
-        pstack_[head] = s < 0 ? 0 : ltop(s) - 1;
-      }
+      const int i = stack[head];
+      const int s = pinv[i];
       bool done = true;
       if (s >= 0) {
-        const int lo = lprune_[s] >= 0 ? lprune_[s] : lbot_[s];
-        for (int p = pstack_[head]; p >= lo; --p) {
-          const int r = indc_[p];
-          if (flag_[r] == stamp) continue;
-          pstack_[head] = p - 1;
-          stack_[++head] = r;
+        const int lo = lprune[s] >= 0 ? lprune[s] : lbot[s];
+        for (int p = pstack[head]; p >= lo; --p) {
+          const int r = indc[p];
+          if (flag[r] == stamp) continue;
+          pstack[head] = p - 1;
+          flag[r] = stamp;
+          const int sr = pinv[r];
+          if (sr < 0 || (sr == 0 ? work : lbot[sr - 1]) == lbot[sr]) {
+            xi[--top] = r;  // nothing to search below it
+            continue;
+          }
+          stack[++head] = r;
+          pstack[head] = (sr == 0 ? work : lbot[sr - 1]) - 1;
           done = false;
           break;
         }
       }
       if (done) {
         --head;
-        xi_[--top] = i;
+        xi[--top] = i;
       }
     }
   }
@@ -597,15 +675,21 @@ int LeftLooking::numeric(bool prefer_rows) {
       continue;
     }
     const int top = reach(j, k);
-    for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) x_[indc_[t]] = a_[t];
-    for (int p = top; p < m_; ++p) {
-      const int i = xi_[p];
-      const int s = pinv_[i];
-      if (s < 0) continue;
-      const double xr = x_[i];
-      if (xr == 0.0) continue;
-      const int lo = lbot_[s];
-      column_update(x_, a_ + lo, indc_ + lo, ltop(s) - lo, xr);
+    {
+      double *__restrict x = x_;
+      const double *__restrict a = a_;
+      const int *__restrict indc = indc_, *__restrict xi = xi_, *__restrict pinv = pinv_,
+                            *__restrict lbot = lbot_;
+      for (int t = locc_[j], e = t + lenc_[j]; t < e; ++t) x[indc[t]] = a[t];
+      for (int p = top, end = m_; p < end; ++p) {
+        const int i = xi[p];
+        const int s = pinv[i];
+        if (s < 0) continue;
+        const double xr = x[i];
+        if (xr == 0.0) continue;
+        const int lo = lbot[s], hi = s == 0 ? work_ : lbot[s - 1];
+        column_update(x, a + lo, indc + lo, hi - lo, xr);
+      }
     }
     const int inform = finalise(k, top, k, true);
     if (inform != 0) return inform;
@@ -909,13 +993,48 @@ void LeftLooking::to_triplets() {
 int factor_left(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
                 int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc,
                 int *locr, int *iploc, int *iqloc, int *ipinv, int *iqinv, double *w,
-                bool order_kept, int *kept) {
+                bool order_kept, bool order_given, int *kept) {
   LeftLooking f(m, n, nelem, lena, luparm, parmlu, a, indc, indr, ip, iq, lenc, lenr, locc, locr,
                 iploc, iqloc, ipinv, iqinv, w);
   f.order_kept = order_kept;
+  f.order_given = order_given;
   const int inform = f.run();
   *kept = f.compressed();
   return inform == LeftLooking::kGrew ? kTooMuchGrowth : inform;
+}
+
+long long symmetric_order_work(int n, long long nnz) {
+  return 9LL * n + 2 * nnz + (2 * nnz) / 5 + n + 1;
+}
+
+bool symmetric_order(int n, const int *start, const int *len, const int *row, int *order,
+                     int *work, long long wlen) {
+  long long nnz = 0;
+  for (int j = 0; j < n; ++j) nnz += len[j];
+  const long long iwlen = 2 * nnz + (2 * nnz) / 5 + n + 1;
+  if (n < 1 || wlen < symmetric_order_work(n, nnz) || iwlen > INT_MAX) return false;
+  int *Len = work, *Pe = Len + n, *Nv = Pe + n, *Next = Nv + n, *Last = Next + n,
+      *Head = Last + n, *Elen = Head + n, *Degree = Elen + n, *W = Degree + n, *I = W + n;
+  auto for_each_edge = [&](auto &&f) {
+    for (int j = 0; j < n; ++j)
+      for (int t = start[j] - 1, e = t + len[j]; t < e; ++t) {
+        const int i = row[t] - 1;
+        if (i != j) f(i, j);
+      }
+  };
+  const int pfree = symmetric_graph(n, for_each_edge, Len, Pe, W, Head, I);
+  double control[AMD_CONTROL], info[AMD_INFO];
+  amd_defaults(control);
+  amd_2(n, Pe, I, Len, static_cast<int>(iwlen), pfree, Nv, Next, Last, Head, Elen, Degree, W,
+        control, info);
+  for (int k = 0; k < n; ++k) order[k] = Last[k];
+  return true;
+}
+
+void give_order(int n, const int *order, int *ip, int *iq, int *luparm) {
+  for (int k = 0; k < n; ++k) ip[k] = iq[k] = order[k];
+  slot(luparm, kRank) = n;
+  slot(luparm, kOrderKept) = kOrderGiven;
 }
 
 }  // namespace lu

@@ -63,6 +63,7 @@ enum ParmluSlot : int {
 
 constexpr int kStateValid = 0x1f5a;  // luparm(kState) while the factors are usable
 constexpr int kOrderValid = 0x2e71;  // luparm(kOrderKept) while the order may be reused
+constexpr int kOrderGiven = 0x3c83;  // luparm(kOrderKept): ip/iq hold an order to take as it is
 
 inline int &slot(int *luparm, LuparmSlot k) { return luparm[k - 1]; }
 inline double &slot(double *parmlu, ParmluSlot k) { return parmlu[k - 1]; }
@@ -161,12 +162,13 @@ void group_triplets(int groups, int nelem, double *a, int *key, int *other, int 
 // the input is then back in a/indc/indr as *kept triplets, duplicates
 // summed and small values dropped, for the Markowitz path. With
 // order_kept, ip and iq still hold the pivots of the last factorisation of
-// this path, which are reused as the order when the pattern is the same.
+// this path, which are reused as the order when the pattern is the same;
+// with order_given, ip and iq hold an order given for this matrix.
 constexpr int kTooMuchGrowth = -100;
 int factor_left(int m, int n, int nelem, int lena, int *luparm, double *parmlu, double *a,
                 int *indc, int *indr, int *ip, int *iq, int *lenc, int *lenr, int *locc,
                 int *locr, int *iploc, int *iqloc, int *ipinv, int *iqinv, double *w,
-                bool order_kept, int *kept);
+                bool order_kept, bool order_given, int *kept);
 
 }  // namespace lu
 }  // namespace zarn

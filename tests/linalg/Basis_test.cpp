@@ -489,3 +489,81 @@ TEST_F(BasisTest, StorageGrowsGeometrically) {
 }
 
 }  // namespace
+
+namespace {
+
+// A k x k grid's 5-point matrix with unsymmetric values.
+Dense grid_matrix(int k, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  const int n = k * k;
+  Dense d(n, std::vector<double>(n, 0.0));
+  for (int gi = 0; gi < k; ++gi)
+    for (int gj = 0; gj < k; ++gj) {
+      const int c = gi * k + gj;
+      d[c][c] = 4.0 + u(rng);
+      if (gi > 0) d[c - k][c] = -1.0 + 0.3 * u(rng);
+      if (gi < k - 1) d[c + k][c] = -1.0 + 0.3 * u(rng);
+      if (gj > 0) d[c - 1][c] = -1.0 + 0.3 * u(rng);
+      if (gj < k - 1) d[c + 1][c] = -1.0 + 0.3 * u(rng);
+    }
+  return d;
+}
+
+}  // namespace
+
+// Blocks J(keys, keys) of one matrix named to the basis before each
+// factorisation (as the crash does): from the second one on they take their
+// order from one order of J, and every block still factors and solves as
+// given, singular ones included; keys that name no principal submatrix are
+// ignored.
+TEST_F(BasisTest, PrincipalBlocksOfOneMatrixShareItsOrder) {
+  const int k = 12, n = k * k;
+  const Dense dj = grid_matrix(k, 3);
+  SparseMatrix *J = A(dj);
+  Basis *b = basis(n, n, 5 * n);
+  std::mt19937 rng(11);
+  const struct {
+    const char *name;
+    double share;   // of the grid in the block
+    bool singular;  // one column of the block repeated
+    int bad_keys;   // the keys named: 1 one repeated, 2 one past J's order
+  } cases[] = {{"first", 0.6, false, 0}, {"second", 0.6, false, 0},
+               {"smaller", 0.3, false, 0}, {"singular", 0.6, true, 0},
+               {"whole", 1.0, false, 0},   {"repeated key", 0.6, false, 1},
+               {"key past the order", 0.6, false, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> keys;
+    std::bernoulli_distribution in(c.share);
+    for (int i = 1; i <= n; ++i)
+      if (in(rng)) keys.push_back(i);
+    const int nb = static_cast<int>(keys.size());
+    Dense block(nb, std::vector<double>(nb, 0.0));
+    for (int p = 0; p < nb; ++p)
+      for (int q = 0; q < nb; ++q) block[p][q] = dj[keys[p] - 1][keys[q] - 1];
+    if (c.singular)
+      for (int p = 0; p < nb; ++p) block[p][nb / 2] = block[p][nb / 2 - 1];
+    std::vector<int> all(nb);
+    for (int q = 0; q < nb; ++q) all[q] = q + 1;
+    std::vector<int> named = keys;
+    if (c.bad_keys == 1) named[3] = named[2];
+    if (c.bad_keys == 2) named[nb - 1] = n + 1;
+    zarn::basis_principal_hint(b, J, named.data(), nb);
+    const int r = Basis_Factor(b, A(block), cols(all));
+    sink.clear();
+    std::vector<double> rhs(nb);
+    for (int p = 0; p < nb; ++p) rhs[p] = std::sin(1.0 + p);
+    if (c.singular) {
+      ASSERT_EQ(r, 3);
+      EXPECT_EQ(Basis_NumSingular(b), 1);
+      // A right-hand side in the range is solved by the nonsingular part.
+      for (int p = 0; p < nb; ++p) rhs[p] = block[p][0] - 2.0 * block[p][nb - 1];
+    } else {
+      ASSERT_EQ(r, 0);
+    }
+    DenseVector *x = vec(std::vector<double>(nb, 0.0));
+    ASSERT_EQ(Basis_Solve(b, x, vec(rhs)), 0);
+    EXPECT_LT(residual(block, all, x, rhs), 1e-12);
+  }
+}

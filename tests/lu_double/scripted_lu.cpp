@@ -65,4 +65,13 @@ void lu8rpc(const int *, const int *, const int *, const int *, const int *, dou
   *vnorm = 1.0;
 }
 
+// The ordering helpers the Basis may call: a script gives no order.
+namespace lu {
+long long symmetric_order_work(int, long long) { return 1; }
+bool symmetric_order(int, const int *, const int *, const int *, int *, int *, long long) {
+  return false;
+}
+void give_order(int, const int *, int *, int *, int *) {}
+}  // namespace lu
+
 }  // namespace zarn

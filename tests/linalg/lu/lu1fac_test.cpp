@@ -746,3 +746,107 @@ TEST(LuFactorGrid, ShuffledColumnsKeepTheFill) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pivotal method's basis on a k x k grid (k even): every other column a
+// slack unit column, the rest 5-point columns. Once the slacks pivot, the
+// rest falls apart into chains (the grid's columns of odd index), which
+// factor without fill. Chains listed in `singular` get the values of a
+// path's Neumann Laplacian (row sums zero), so each is one dependent
+// column short of full rank, up to `offset` on its last diagonal.
+Triplets pivotal_chains(int k, const std::vector<int> &singular, double offset) {
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  Triplets t;
+  t.m = t.n = k * k;
+  for (int gi = 0; gi < k; ++gi)
+    for (int gj = 0; gj < k; ++gj) {
+      const int c = gi * k + gj;
+      if (c % 2 == 0) {
+        t.add(c + 1, c + 1, 1.0);
+        continue;
+      }
+      const bool neumann = std::find(singular.begin(), singular.end(), gj) != singular.end();
+      const int ends = (gi == 0) + (gi == k - 1);
+      t.add(c + 1, c + 1, neumann ? 2.0 - ends + (gi == k - 1 ? offset : 0.0) : 4.0 + u(gen));
+      const double off = neumann ? -1.0 : 0.0;
+      if (gi > 0) t.add(c - k + 1, c + 1, neumann ? off : -1.0 + 0.5 * u(gen));
+      if (gi < k - 1) t.add(c + k + 1, c + 1, neumann ? off : -1.0 + 0.5 * u(gen));
+      if (gj > 0) t.add(c, c + 1, -1.0 + 0.5 * u(gen));
+      if (gj < k - 1) t.add(c + 2, c + 1, -1.0 + 0.5 * u(gen));
+    }
+  return t;
+}
+
+}  // namespace
+
+// The chains of a pivotal basis are ordered without fill (the factors hold
+// exactly the basis's entries), and a dependent column inside a chain, or
+// one whose pivot falls below the singularity tolerance, is found there.
+TEST(LuFactorGrid, PivotalChainsFactorWithoutFillAndRevealTheirRank) {
+  const int k = 40, n = k * k;
+  const struct {
+    const char *name;
+    std::vector<int> singular;
+    double offset;
+    int dependent;
+  } cases[] = {{"regular", {}, 0.0, 0},
+               {"one chain", {17}, 0.0, 1},
+               {"first and last chains", {1, k - 1}, 0.0, 2},
+               {"below the tolerance", {9}, 1e-15, 1},
+               {"above the tolerance", {9}, 1e-6, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Triplets t = pivotal_chains(k, c.singular, c.offset);
+    Lu lu(n, n, 4 * lu_test::storage_for(t));
+    ASSERT_EQ(lu.factor_fitting(t), c.dependent > 0 ? 1 : 0);
+    EXPECT_EQ(lu.lp(11), c.dependent);
+    if (c.dependent == 0) {
+      EXPECT_EQ(lu.lp(23) + lu.lp(24), t.nnz());
+    }
+    int flagged = 0;
+    for (int j = 0; j < n; ++j) flagged += lu.w[j] <= 0.0;
+    EXPECT_EQ(flagged, c.dependent);
+    for (int j = 0; j < n; ++j) {
+      if (lu.w[j] > 0.0) continue;
+      EXPECT_NE(std::find(c.singular.begin(), c.singular.end(), j % k), c.singular.end());
+    }
+    const Dense B(t);
+    const std::vector<double> b = B.times(lu_test::random_vector(n, 3));
+    const std::vector<double> x = lu.solve(b);
+    EXPECT_EQ(lu.inform, 0);
+    EXPECT_LT(lu_test::relative_residual(B, x, b), 1e-12);
+  }
+}
+
+// An order given for the next factorisation is taken as it is, whatever
+// the pattern (the pivots follow it where the values allow), and one that
+// is not a permutation is ignored.
+TEST(LuFactorGrid, GivenOrderIsTakenAsItIs) {
+  const int k = 20, n = k * k;
+  const Triplets t = lu_test::grid(k, 0.0, 0.2, 4);
+  std::vector<int> order(n);
+  for (int q = 0; q < n; ++q) order[q] = (q * 7) % n + 1;  // 7 is prime to 400
+  const Dense B(t);
+  const std::vector<double> b = lu_test::random_vector(n, 8);
+  {
+    SCOPED_TRACE("a permutation");
+    Lu lu(n, n, 40 * lu_test::storage_for(t));
+    zarn::lu::give_order(n, order.data(), lu.ip.data(), lu.iq.data(), lu.luparm.data());
+    ASSERT_EQ(lu.factor(t), 0);
+    EXPECT_EQ(lu.iq, order);
+    EXPECT_EQ(lu.ip, order);
+    EXPECT_LT(lu_test::relative_residual(B, lu.solve(b), b), kTight);
+  }
+  {
+    SCOPED_TRACE("not a permutation");
+    std::vector<int> bad = order;
+    bad[5] = bad[6];
+    Lu lu(n, n, 40 * lu_test::storage_for(t));
+    zarn::lu::give_order(n, bad.data(), lu.ip.data(), lu.iq.data(), lu.luparm.data());
+    ASSERT_EQ(lu.factor(t), 0);
+    EXPECT_TRUE(lu_test::is_permutation(lu.iq));
+    EXPECT_LT(lu_test::relative_residual(B, lu.solve(b), b), kTight);
+  }
+}
