@@ -48,9 +48,10 @@ bool accept_host_columns(SparseMatrix *A, int n, int nnz, int *marker, int *orde
   }
   if (!disjoint(col, len, n, order)) return false;
 
-  // marker[r] = 1 + the position of row r + 1 in the column being read;
-  // a position before the column's start belongs to another column.
-  std::fill(marker, marker + n, 0);
+  // marker[r - 1] = 1 + the position where row r was last written. It is
+  // never cleared: a position is taken as this column's entry of row r only
+  // when it lies in the part of the column already written and holds r, so
+  // whatever an earlier call or another borrower left there is harmless.
   bool compact = true, diagonal = true;
   int next = 1;
   for (int j = 0; j < n; ++j) {
@@ -62,13 +63,15 @@ bool accept_host_columns(SparseMatrix *A, int n, int nnz, int *marker, int *orde
       const int r = row[k];
       if (r < 1 || r > n) return false;
       const int seen = marker[r - 1] - 1;
-      if (seen >= start && seen < w) {
+      if (seen >= start && seen < w && row[seen] == r) {
         val[seen] += val[k];
         continue;
       }
       marker[r - 1] = w + 1;
-      row[w] = r;
-      val[w] = val[k];
+      if (w != k) {  // only after a repeated row: entries move up over it
+        row[w] = r;
+        val[w] = val[k];
+      }
       ++w;
       has_diagonal |= r == j + 1;
     }
