@@ -93,6 +93,23 @@ inline Vec smooth(int n) {
 using Method = void (*)(IterativeParameters *, Precond *, SparseMatrix *, DenseVector *,
                         DenseVector *);
 
+// A 12 x 6 matrix of full column rank, and its transpose.
+inline std::vector<Column> tall() {
+  std::vector<Column> cols(6);
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 12; ++i)
+      if ((i + 2 * j) % 3 != 0 || i == 2 * j)
+        cols[j].emplace_back(i + 1, 1.0 + 0.25 * ((i * j) % 5) + (i == 2 * j ? 3.0 : 0.0));
+  return cols;
+}
+
+inline std::vector<Column> transpose(const std::vector<Column> &cols, int rows) {
+  std::vector<Column> t(rows);
+  for (size_t j = 0; j < cols.size(); ++j)
+    for (const auto &e : cols[j]) t[e.first - 1].emplace_back(static_cast<int>(j) + 1, e.second);
+  return t;
+}
+
 // DLSQR with damp 0, started like the others from x = 0 unless use_start
 // is set (DLSQR itself always starts from the x it is given).
 inline void dlsqr_undamped(IterativeParameters *p, Precond *P, SparseMatrix *A, DenseVector *b,

@@ -105,23 +105,6 @@ TEST_F(MethodsTest, IdentityEndsAfterTheFirstStep) {
   }
 }
 
-// A 12 x 6 matrix of full column rank, and its transpose.
-std::vector<Column> tall() {
-  std::vector<Column> cols(6);
-  for (int j = 0; j < 6; ++j)
-    for (int i = 0; i < 12; ++i)
-      if ((i + 2 * j) % 3 != 0 || i == 2 * j)
-        cols[j].emplace_back(i + 1, 1.0 + 0.25 * ((i * j) % 5) + (i == 2 * j ? 3.0 : 0.0));
-  return cols;
-}
-
-std::vector<Column> transpose(const std::vector<Column> &cols, int rows) {
-  std::vector<Column> t(rows);
-  for (size_t j = 0; j < cols.size(); ++j)
-    for (const auto &e : cols[j]) t[e.first - 1].emplace_back(static_cast<int>(j) + 1, e.second);
-  return t;
-}
-
 // x has A's columns and b its rows: x's capacity is exactly the columns.
 TEST_F(MethodsTest, NormalEquationsOnRectangularSystems) {
   const std::vector<Column> cols = tall();
