@@ -105,6 +105,39 @@ TEST_F(MethodsTest, IdentityEndsAfterTheFirstStep) {
   }
 }
 
+// An operator with two eigenvalues has a Krylov space of dimension 2: the
+// methods that minimise or project over it are exact after their second
+// step (LSQR stops by its tests before it counts that step, GMRES's cycle
+// starts with a step without product). BICGSTAB and TFQMR are left out:
+// their polynomials are not those of the space.
+TEST_F(MethodsTest, TwoEigenvaluesEndAfterTwoSteps) {
+  std::vector<Column> cols;
+  for (int j = 1; j <= 6; ++j) cols.push_back({{j, j % 2 ? 1.0 : 3.0}});
+  SparseMatrix *A = matrix(6, cols);
+  const Vec b = {1, -2, 3, -4, 5, -6};
+  Vec want = b;
+  for (int i = 1; i < 6; i += 2) want[i] /= 3.0;
+  const struct {
+    const char *name;
+    int iterations;
+  } expected[] = {{"CG", 2},     {"CR", 2},     {"CG_NE", 2},  {"CG_NR", 2},   {"LSQR", 1},
+                  {"DLSQR", 2},  {"GMRES", 3},  {"BCG", 2},    {"QMR", 2},     {"OR_MIN", 2},
+                  {"OR_DIR", 2}, {"OR_RMIN", 2}, {"OR_RDIR", 2}};
+  for (const auto &e : expected) {
+    SCOPED_TRACE(e.name);
+    const MethodInfo *m = nullptr;
+    for (const auto &info : kAllMethods)
+      if (std::string(info.name) == e.name) m = &info;
+    ASSERT_NE(m, nullptr);
+    IterativeParameters p = parameters();
+    DenseVector *x = vec({}, 6);
+    m->method(&p, nullptr, A, vec(b), x);
+    EXPECT_EQ(p.status, ITERATIVE_SOLVED);
+    EXPECT_EQ(p.iterations, e.iterations);
+    EXPECT_LT(max_abs_diff(x, want), 1e-12);
+  }
+}
+
 // x has A's columns and b its rows: x's capacity is exactly the columns.
 TEST_F(MethodsTest, NormalEquationsOnRectangularSystems) {
   const std::vector<Column> cols = tall();
