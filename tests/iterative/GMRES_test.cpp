@@ -5,7 +5,6 @@
 
 #include "iterative_testing.hpp"
 #include "linalg/workspace_impl.hpp"
-#include "runtime/options.hpp"
 
 namespace {
 
@@ -17,9 +16,7 @@ class GmresTest : public IterativeTest {
     IterativeTest::SetUp();
     Options_Default(options());
   }
-  void frequency(int f) {
-    common_options[zarn::kCommon_gmres_update_frequency].ivalue = f;
-  }
+  void frequency(int f) { Options_SetInt(options(), "gmres_update_frequency", f); }
 };
 
 // n = 3 with the default frequency: m = 4, one cycle of four steps builds
