@@ -11,21 +11,6 @@ using namespace iterative_test;
 
 using LsqrTest = IterativeTest;
 
-// x := (A'A + d^2 I)^-1 A'b for a dense A of full column rank (d = 0: the
-// least-squares solution).
-Vec damped_least_squares(const Dense &a, const Vec &b, double d) {
-  const size_t m = a.size(), n = a[0].size();
-  Dense nm(n, Vec(n, 0.0));
-  Vec rhs(n, 0.0);
-  for (size_t i = 0; i < n; ++i) {
-    for (size_t j = 0; j < n; ++j)
-      for (size_t r = 0; r < m; ++r) nm[i][j] += a[r][i] * a[r][j];
-    nm[i][i] += d * d;
-    for (size_t r = 0; r < m; ++r) rhs[i] += a[r][i] * b[r];
-  }
-  return dense_solve(nm, rhs);
-}
-
 // The minimum-norm solution A'(A A')^-1 b of a consistent wide system.
 Vec minimum_norm(const Dense &a, const Vec &b) {
   const size_t m = a.size(), n = a[0].size();
@@ -54,7 +39,7 @@ std::vector<Problem> problems() {
   const Vec x = {1, -1, 2, 0.5, -3, 1.5};
   return {
       {"consistent 12 x 6", 12, t, multiply(dt, x), x, "Compatible test failed.\n"},
-      {"inconsistent 12 x 6", 12, t, smooth(12), damped_least_squares(dt, smooth(12), 0.0),
+      {"inconsistent 12 x 6", 12, t, smooth(12), least_squares(dt, smooth(12)),
        "Incompatible test failed.\n"},
       {"minimum norm 6 x 12", 6, w, smooth(6), minimum_norm(dw, smooth(6)),
        "Compatible test failed.\n"},
@@ -99,7 +84,7 @@ TEST_F(LsqrTest, DampedProblem) {
   const Vec b = smooth(12);
   for (double d : {0.5, -0.5, 3.0}) {
     SCOPED_TRACE(d);
-    const Vec want = damped_least_squares(a, b, d);
+    const Vec want = least_squares(a, b, d);
     IterativeParameters p = parameters();
     DenseVector *x = vec(Vec(6, 0.0));
     DLSQR(&p, nullptr, d, A, vec(b), x);

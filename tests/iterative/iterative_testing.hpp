@@ -50,14 +50,16 @@ inline Vec dense_solve(const Dense &a, const Vec &b) {
   return x;
 }
 
-// The least-squares solution of a full-column-rank A: A'A x = A'b.
-inline Vec least_squares(const Dense &a, const Vec &b) {
+// The least-squares solution of a full-column-rank A: A'A x = A'b; with a
+// damping d, (A'A + d^2 I) x = A'b.
+inline Vec least_squares(const Dense &a, const Vec &b, double d = 0.0) {
   const size_t m = a.size(), n = a[0].size();
   Dense n_mat(n, Vec(n, 0.0));
   Vec rhs(n, 0.0);
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = 0; j < n; ++j)
       for (size_t r = 0; r < m; ++r) n_mat[i][j] += a[r][i] * a[r][j];
+    n_mat[i][i] += d * d;
     for (size_t r = 0; r < m; ++r) rhs[i] += a[r][i] * b[r];
   }
   return dense_solve(n_mat, rhs);
