@@ -1,8 +1,9 @@
 // The frame every Krylov method runs in: the checks of its arguments, the
 // preconditioner's activation, factor and release, the two-sided
-// preconditioned products, the standard start, the standard test block, the
-// end residual and the summary. A method is a short function over these
-// steps (iterative/<method>.cpp).
+// preconditioned products, the standard start (and its restart, with the
+// true-residual end of a cycle, for the restarted methods), the standard
+// test block, the end residual and the summary. A method is a short
+// function over these steps (iterative/<method>.cpp).
 //
 // Shapes: b and every residual have A's rows, x and every correction A's
 // columns; the square methods refuse a rectangular A. Work vectors come from
