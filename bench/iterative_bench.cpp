@@ -6,6 +6,9 @@
 //            each neighbour), symmetric positive definite
 //   convdiff the same stencil with central-difference convection: the
 //            neighbour couplings -1 -+ g (g = 0.3), nonsymmetric
+//   lsq      least squares: forward differences along x and along y on the
+//            k x k grid stacked over 0.01 I (about 3 k^2 rows, k^2 columns;
+//            full column rank), b_i = 1 + sin(0.7 i): inconsistent
 //
 // Pairs (ours / Eigen's):
 //   cg       CG without preconditioner / ConjugateGradient<Lower|Upper,
@@ -18,6 +21,18 @@
 //   cg+ilu   CG with the left incomplete LU / ConjugateGradient with
 //            IncompleteLUT (laplace, k < 1000): neither incomplete LU is
 //            symmetric, and neither CG converges with it
+//   bicgstab BICGSTAB / BiCGSTAB, both without preconditioner (convdiff,
+//            and laplace, where neither's residual jumps)
+//   bicgstab+ilu BICGSTAB with the right incomplete LU / BiCGSTAB with
+//            IncompleteLUT (Eigen applies it on the right too)
+//   gmres    GMRES / Eigen's unsupported GMRES, both restarted every 30
+//            steps, without preconditioner (convdiff)
+//   gmres+ilu the same with the left incomplete LU / IncompleteLUT (Eigen
+//            applies it on the left too)
+//   lsqr     LSQR / LeastSquaresConjugateGradient (lsq), both without
+//            preconditioner: LSQR stops by its own tests, and Eigen's
+//            tolerance is tightened until its ||A'r|| / ||A'b|| is as small
+//            as ours
 //
 // Eigen's iteration counts are its own: they leave out the iteration that
 // met the tolerance, so equal work shows as ours = Eigen's + 1. Its
@@ -25,8 +40,9 @@
 // eigen()). Times are wall-clock seconds around the whole solve, the
 // preconditioner's setup included (shown apart as "setup"), medians of
 // --repeat runs (3) alternating ours and Eigen's; "relres" is
-// ||b - A x|| / ||b|| recomputed here for both. One thread: run with
-// OPENBLAS_NUM_THREADS=1; Eigen is not built with OpenMP.
+// ||b - A x|| / ||b|| recomputed here for both (for lsq ||A'r|| / ||A'b||).
+// One thread: run with OPENBLAS_NUM_THREADS=1; Eigen is not built with
+// OpenMP.
 //
 //   iterative_bench [--large] [--only PAIR] [--repeat R] [--elbowroom E] [--log]
 //     --large runs k = 1000 alone (long: run it apart); --elbowroom sets factorization_elbowroom (the
@@ -34,6 +50,7 @@
 //     the library's log on stderr
 #include <Eigen/IterativeLinearSolvers>
 #include <Eigen/Sparse>
+#include <unsupported/Eigen/IterativeSolvers>
 
 #include <algorithm>
 #include <chrono>
@@ -58,18 +75,26 @@ double seconds_since(Clock::time_point t0) {
 
 struct Problem {
   std::string name;
-  int n = 0;
+  int n = 0;     // columns
+  int rows = 0;  // n for the square families
+  bool least_squares = false;
   std::vector<int> start, len, row;  // 1-based compressed columns
   std::vector<double> val;
   EMat eigen;
   std::vector<double> b;
 };
 
-// Column j of the stencil: rows ascending, entries (row, value).
-Problem stencil(const char *family, int k, double g) {
-  Problem p;
-  p.name = std::string(family) + " " + std::to_string(k) + "^2";
-  p.n = k * k;
+std::vector<double> smooth(int n) {
+  std::vector<double> b(n);
+  for (int i = 0; i < n; ++i) b[i] = 1.0 + std::sin(0.7 * (i + 1));
+  return b;
+}
+
+// Fills p's compressed columns, its Eigen copy and b from one call per grid
+// point (x, y) that puts the entries (row, value) of column y k + x, rows
+// ascending. p.rows and p.n are set.
+template <class Column>
+void build(Problem &p, int k, Column column) {
   std::vector<Eigen::Triplet<double>> t;
   t.reserve(5 * p.n);
   for (int y = 0; y < k; ++y)
@@ -81,29 +106,59 @@ Problem stencil(const char *family, int k, double g) {
         p.val.push_back(v);
         t.emplace_back(i, j, v);
       };
-      if (y > 0) put(j - k, -1.0 + g);
-      if (x > 0) put(j - 1, -1.0 + g);
-      put(j, 4.0);
-      if (x + 1 < k) put(j + 1, -1.0 - g);
-      if (y + 1 < k) put(j + k, -1.0 - g);
+      column(x, y, put);
       p.len.push_back(static_cast<int>(p.row.size()) + 1 - p.start.back());
     }
-  p.eigen.resize(p.n, p.n);
+  p.eigen.resize(p.rows, p.n);
   p.eigen.setFromTriplets(t.begin(), t.end());
   p.eigen.makeCompressed();
-  p.b.resize(p.n);
-  for (int i = 0; i < p.n; ++i) p.b[i] = 1.0 + std::sin(0.7 * (i + 1));
+  p.b = smooth(p.rows);
+}
+
+Problem stencil(const char *family, int k, double g) {
+  Problem p;
+  p.name = std::string(family) + " " + std::to_string(k) + "^2";
+  p.n = p.rows = k * k;
+  build(p, k, [&](int x, int y, auto put) {
+    const int j = y * k + x;
+    if (y > 0) put(j - k, -1.0 + g);
+    if (x > 0) put(j - 1, -1.0 + g);
+    put(j, 4.0);
+    if (x + 1 < k) put(j + 1, -1.0 - g);
+    if (y + 1 < k) put(j + k, -1.0 - g);
+  });
+  return p;
+}
+
+// [Dx; Dy; mu I] on a k x k grid: rows of Dx for the k (k - 1) horizontal
+// neighbour pairs, then Dy's for the vertical ones, then the k^2 of mu I.
+Problem least_squares(int k, double mu) {
+  Problem p;
+  p.name = "lsq " + std::to_string(k) + "^2";
+  p.n = k * k;
+  p.least_squares = true;
+  const int dx_rows = k * (k - 1);
+  p.rows = 2 * dx_rows + p.n;
+  build(p, k, [&](int x, int y, auto put) {
+    // pair (x - 1, x) of grid row y is Dx row y (k - 1) + x - 1
+    if (x > 0) put(y * (k - 1) + x - 1, 1.0);
+    if (x + 1 < k) put(y * (k - 1) + x, -1.0);
+    // pair (y - 1, y) of grid column x is Dy row (y - 1) k + x
+    if (y > 0) put(dx_rows + (y - 1) * k + x, 1.0);
+    if (y + 1 < k) put(dx_rows + y * k + x, -1.0);
+    put(2 * dx_rows + y * k + x, mu);
+  });
   return p;
 }
 
 SparseMatrix *zarn_matrix(const Problem &p) {
   const int nnz = static_cast<int>(p.row.size());
-  SparseMatrix *A = SparseMatrix_Create(p.n, p.n, nnz);
+  SparseMatrix *A = SparseMatrix_Create(p.rows, p.n, nnz);
   std::memcpy(IDenseVector_Array_(SparseMatrix_ColArray(A)), p.start.data(), p.n * sizeof(int));
   std::memcpy(IDenseVector_Array_(SparseMatrix_LenArray(A)), p.len.data(), p.n * sizeof(int));
   std::memcpy(IDenseVector_Array_(SparseMatrix_RowArray(A)), p.row.data(), nnz * sizeof(int));
   std::memcpy(DenseVector_Array_(SparseMatrix_DataArray(A)), p.val.data(), nnz * sizeof(double));
-  SparseMatrix_SetSize(A, p.n, p.n, nnz);
+  SparseMatrix_SetSize(A, p.rows, p.n, nnz);
   return A;
 }
 
@@ -113,9 +168,12 @@ struct Result {
   const char *outcome = "";
 };
 
+// ||b - A x|| / ||b||, or for least squares ||A'(b - A x)|| / ||A'b||.
 double relres(const Problem &p, const double *x) {
-  EVec xv = Eigen::Map<const EVec>(x, p.n), b = Eigen::Map<const EVec>(p.b.data(), p.n);
-  return (b - p.eigen * xv).norm() / b.norm();
+  EVec xv = Eigen::Map<const EVec>(x, p.n), b = Eigen::Map<const EVec>(p.b.data(), p.rows);
+  const EVec r = b - p.eigen * xv;
+  if (p.least_squares) return (p.eigen.transpose() * r).norm() / (p.eigen.transpose() * b).norm();
+  return r.norm() / b.norm();
 }
 
 // The preconditioner's factor, timed inside our method's call.
@@ -131,17 +189,19 @@ using Method = void (*)(IterativeParameters *, Precond *, SparseMatrix *, DenseV
                         DenseVector *);
 
 double g_elbowroom = -1;  // --elbowroom: factorization_elbowroom for our runs
+constexpr int kRestart = 30;  // GMRES's restart length, ours and Eigen's
 
 // Each run starts from the default options (the ILU adapts some of them).
 Result ours(Options *options, const Problem &p, Method method, void (*fill)(Precond *),
             int limit) {
   Options_Default(options);
   if (g_elbowroom >= 0) Options_SetDouble(options, "factorization_elbowroom", g_elbowroom);
+  Options_SetInt(options, "gmres_update_frequency", kRestart);
   SparseMatrix *A = zarn_matrix(p);
-  DenseVector *b = DenseVector_Create(p.n), *x = DenseVector_Create(p.n);
-  std::memcpy(DenseVector_Array_(b), p.b.data(), p.n * sizeof(double));
-  DenseVector_SetElements_(b, p.n);
-  CommonWorkspace_Create(p.n, static_cast<int>(p.row.size()));
+  DenseVector *b = DenseVector_Create(p.rows), *x = DenseVector_Create(p.n);
+  std::memcpy(DenseVector_Array_(b), p.b.data(), p.rows * sizeof(double));
+  DenseVector_SetElements_(b, p.rows);
+  CommonWorkspace_Create(std::max(p.rows, p.n), static_cast<int>(p.row.size()));
   Precond P;
   fill(&P);
   g_factor = P.factor;
@@ -169,11 +229,14 @@ Result ours(Options *options, const Problem &p, Method method, void (*fill)(Prec
 
 // Eigen's stopping tests differ from ours (LeastSquaresConjugateGradient
 // tests ||A'r|| / ||A'b||): its tolerance is halved from 1e-8 until the
-// true relative residual is at most 1e-8 too, and the run that gets there
-// is the one reported. The tolerance found is kept for the repeats.
+// true relative residual is at most 1e-8 (or target) too, and the run that
+// gets there is the one reported. The tolerance found is kept for the
+// repeats.
 template <class Solver>
-Result eigen(const Problem &p, Solver &solver, int limit, double &tolerance) {
-  const EVec b = Eigen::Map<const EVec>(p.b.data(), p.n);
+Result eigen(const Problem &p, Solver &solver, int limit, double &tolerance,
+             double target = 1e-8) {
+  const EVec b = Eigen::Map<const EVec>(p.b.data(), p.rows);
+  double previous = HUGE_VAL;
   for (;;) {
     solver.setTolerance(tolerance);
     solver.setMaxIterations(limit);
@@ -186,7 +249,12 @@ Result eigen(const Problem &p, Solver &solver, int limit, double &tolerance) {
     r.iterations = static_cast<int>(solver.iterations());
     r.relres = relres(p, x.data());
     r.outcome = solver.info() == Eigen::Success ? "solved" : "not solved";
-    if (r.relres <= 1e-8 || tolerance < 1e-12 || solver.info() != Eigen::Success) return r;
+    // Stop tightening where it no longer helps: its own test is met but its
+    // true residual stays (BiCGSTAB's recurrence residual can drift from it).
+    if (r.relres <= target || tolerance < 1e-14 || solver.info() != Eigen::Success ||
+        r.relres > 0.9 * previous)
+      return r;
+    previous = r.relres;
     tolerance /= 2;
   }
 }
@@ -260,6 +328,45 @@ int main(int argc, char **argv) {
       const int cap = k >= 1000 ? 2 * k : limit;
       compare("cgnr+ilu", *p, [&] { return ours(options, *p, CG_NR, Precond_Left_ILU, cap); },
               [&] { return eigen(*p, s, cap, tol); });
+    }
+    // The nonsymmetric methods: at k = 1000 every run stops at 4000 iterations.
+    const int cap = k >= 1000 ? 4000 : 40 * limit;
+    for (const Problem *p : {&cd, &lap}) {
+      if (!wanted("bicgstab")) break;
+      Eigen::BiCGSTAB<EMat, Eigen::IdentityPreconditioner> s;
+      double tol = 1e-8;
+      compare("bicgstab", *p, [&] { return ours(options, *p, BICGSTAB, none, cap); },
+              [&] { return eigen(*p, s, cap, tol); });
+    }
+    if (wanted("bicgstab+ilu")) {
+      Eigen::BiCGSTAB<EMat, Eigen::IncompleteLUT<double>> s;
+      double tol = 1e-8;
+      compare("bicgstab+ilu", cd,
+              [&] { return ours(options, cd, BICGSTAB, Precond_Right_ILU, cap); },
+              [&] { return eigen(cd, s, cap, tol); });
+    }
+    if (wanted("gmres")) {
+      Eigen::GMRES<EMat, Eigen::IdentityPreconditioner> s;
+      s.set_restart(kRestart);
+      double tol = 1e-8;
+      compare("gmres", cd, [&] { return ours(options, cd, GMRES, none, cap); },
+              [&] { return eigen(cd, s, cap, tol); });
+    }
+    if (wanted("gmres+ilu")) {
+      Eigen::GMRES<EMat, Eigen::IncompleteLUT<double>> s;
+      s.set_restart(kRestart);
+      double tol = 1e-8;
+      compare("gmres+ilu", cd, [&] { return ours(options, cd, GMRES, Precond_Left_ILU, cap); },
+              [&] { return eigen(cd, s, cap, tol); });
+    }
+    if (wanted("lsqr")) {
+      const Problem lsq = least_squares(k, 0.01);
+      Eigen::LeastSquaresConjugateGradient<EMat, Eigen::IdentityPreconditioner> s;
+      double tol = 1e-8;
+      // Ours first, once, to learn the ||A'r|| / ||A'b|| that LSQR's tests reach.
+      const double target = ours(options, lsq, LSQR, none, cap).relres;
+      compare("lsqr", lsq, [&] { return ours(options, lsq, LSQR, none, cap); },
+              [&] { return eigen(lsq, s, cap, tol, target); });
     }
     if (wanted("cg+ilu") && k < 1000) {  // neither converges: shown where it is cheap
       Eigen::ConjugateGradient<EMat, Eigen::Lower | Eigen::Upper, Eigen::IncompleteLUT<double>> s;

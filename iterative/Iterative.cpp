@@ -72,8 +72,9 @@ void Frame::product_transposed(DenseVector *out, DenseVector *v) const {
 void Frame::residual(DenseVector *r) const { SparseMatrix_aAxpy(r, -1.0, A_, x_, b_); }
 
 bool Frame::standard_start(DenseVector *r, DenseVector *dx) {
-  DenseVector_Zeros(dx, A_->cols);
+  if (dx != nullptr) DenseVector_Zeros(dx, A_->cols);
   status = 0;
+  stalled_ = 0;
   if (nb_ < kZero) {
     DenseVector_Zeros(x_, A_->cols);
     return false;
@@ -81,20 +82,37 @@ bool Frame::standard_start(DenseVector *r, DenseVector *dx) {
   residual(r);
   const double nr = norm(r);
   // NaN passes no comparison: it is caught here or it would run to the limit.
-  if (!std::isfinite(nr) || !std::isfinite(nb_)) {
-    status = ITERATIVE_ERROR;
-    return false;
-  }
-  if (nr < kZero || nr / nb_ < kSolved) return false;
+  if (not_finite(nr) || not_finite(nb_)) return false;
+  if (solved(nr)) return false;
+  return restart(r);
+}
+
+bool Frame::restart(DenseVector *r) {
   left(r);
   const double nr0 = norm(r);
-  if (!std::isfinite(nr0)) {
-    status = ITERATIVE_ERROR;
-    return false;
-  }
-  if (nr0 < kZero) return false;
+  if (not_finite(nr0) || nr0 < kZero) return false;
   rebase(nr0);
-  stalled_ = 0;
+  return true;
+}
+
+bool Frame::cycle_over(DenseVector *r, bool stopped) {
+  residual(r);
+  const double nr = norm(r);
+  if (not_finite(nr)) return true;
+  if (solved(nr)) {
+    status = ITERATIVE_SOLVED;
+    return true;
+  }
+  if (k >= params_->iteration_limit) {
+    status = ITERATIVE_LIMIT;
+    return true;
+  }
+  return stopped;
+}
+
+bool Frame::not_finite(double nr) {
+  if (std::isfinite(nr)) return false;
+  status = ITERATIVE_ERROR;
   return true;
 }
 
@@ -130,7 +148,7 @@ bool Frame::test(double nr, bool divergence_test) {
   // the scale of b.
   if (!std::isfinite(nr) || (divergence_test && nr > kDivergence * base_)) {
     status = ITERATIVE_ERROR;
-  } else if (nr < kZero || nr / base_ < kSolved) {
+  } else if (converged(nr)) {
     status = ITERATIVE_SOLVED;
   } else if (k >= params_->iteration_limit) {
     status = ITERATIVE_LIMIT;

@@ -1,8 +1,9 @@
 // The frame every Krylov method runs in: the checks of its arguments, the
 // preconditioner's activation, factor and release, the two-sided
-// preconditioned products, the standard start, the standard test block, the
-// end residual and the summary. A method is a short function over these
-// steps (iterative/<method>.cpp).
+// preconditioned products, the standard start (and its restart, with the
+// true-residual end of a cycle, for the restarted methods), the standard
+// test block, the end residual and the summary. A method is a short
+// function over these steps (iterative/<method>.cpp).
 //
 // Shapes: b and every residual have A's rows, x and every correction A's
 // columns; the square methods refuse a rectangular A. Work vectors come from
@@ -61,9 +62,19 @@ class Frame {
   // The standard start: x := 0 when ||b|| < 1e-10; r := b - A x and the end
   // when it is already small; r := L(r), nr0 := ||r||, the end when nr0 is
   // below 1e-10; a non-finite norm on the way ends with status 3. dx := 0
-  // in every case. Returns whether the method goes on to iterate; base and
-  // the stall reference are nr0 then.
+  // in every case (dx may be null). Returns whether the method goes on to
+  // iterate; base and the stall reference are nr0 then.
   bool standard_start(DenseVector *r, DenseVector *dx);
+  // The last steps of that start, for a cycle of a restarted method: r holds
+  // b - A x; r := L(r), and its norm becomes the base and the stall
+  // reference (the count of stalled iterations runs on). False, with status
+  // 0, when that norm is below 1e-10 (3 when it is not finite).
+  bool restart(DenseVector *r);
+  // After a cycle's correction: r := b - A x. True when the solve ends: r
+  // solved (status 0) or not finite (3), the iteration limit reached (1), or
+  // `stopped` (a test or breakdown ended the cycle: its status stays).
+  // Otherwise r is the residual the next cycle restarts from.
+  bool cycle_over(DenseVector *r, bool stopped);
   // The standard test block after an update of the residual norm nr.
   // Returns true when a test ends the iteration (status is then set); else
   // prints the progress line when k mod 100 = 1.
@@ -80,7 +91,11 @@ class Frame {
   // (0), the iteration limit (1). Returns true when one holds.
   bool ratio_stops(double ratio, double tolerance);
   // The frame's true-residual test: nr below 1e-10 or below 1e-8 ||b||.
-  bool solved(double nr) const { return nr < kZero || nr < kSolved * nb_; }
+  bool solved(double nr) const { return nr < kZero || nr / nb_ < kSolved; }
+  // The test block's: nr below 1e-10 or below 1e-8 of the base.
+  bool converged(double nr) const { return nr < kZero || nr / base_ < kSolved; }
+  // True, with status 3, when a norm is not finite (NaN passes no other test).
+  bool not_finite(double nr);
   // True, with status 3, when d cannot divide: |d| below eps^2, or not finite.
   bool breakdown(double d);
   // R(dx); x := x + dx.

@@ -34,5 +34,21 @@ inline double inner(const DenseVector *a, const DenseVector *b) {
 
 inline double norm(const DenseVector *v) { return std::sqrt(dot(v->array, v->array, v->elements)); }
 
+// y := y + a x over n elements.
+inline void axpy(double *y, double a, const double *x, int n) {
+  for (int i = 0; i < n; ++i) y[i] += a * x[i];
+}
+
+// sqrt(a^2 + b^2) without overflow or underflow on the way; 0 when
+// |a| + |b| is below eps (the two-term norm of the bidiagonalisation and of
+// the Givens rotations).
+inline double scaled_hypot(double a, double b) {
+  constexpr double eps = 2.220446049250313e-16;
+  const double s = std::fabs(a) + std::fabs(b);
+  if (s < eps) return 0.0;
+  const double p = a / s, q = b / s;
+  return s * std::sqrt(p * p + q * q);
+}
+
 }  // namespace iterative
 }  // namespace zarn

@@ -80,6 +80,40 @@ ZARN_API void CG_NE(IterativeParameters *params, Precond *P, SparseMatrix *A, De
 ZARN_API void CG_NR(IterativeParameters *params, Precond *P, SparseMatrix *A, DenseVector *b,
                     DenseVector *x);
 
+/* Least squares, any A: LSQR stops by its own tests on estimates of ||A||,
+   cond(A), ||r|| and ||A'r|| (each prints its message on the log channel);
+   DLSQR solves min ||A dx - r0||^2 + damp^2 ||dx||^2 for the correction of
+   the x passed in (it always starts from x, whatever use_start says) and
+   stops by the standard tests. */
+ZARN_API void LSQR(IterativeParameters *params, Precond *P, SparseMatrix *A, DenseVector *b,
+                   DenseVector *x);
+ZARN_API void DLSQR(IterativeParameters *params, Precond *P, double damp, SparseMatrix *A,
+                    DenseVector *b, DenseVector *x);
+
+/* Square nonsymmetric A. GMRES restarts every min(gmres_update_frequency,
+   200, n + 1) steps (a frequency below 1 counts as 1); BCG and QMR also use
+   A' and the transposed solves; TFQMR counts two iterations per pass. The
+   orthogonal-residual methods keep the last 10 directions; OR_RMIN and
+   OR_RDIR restart from the true residual every 100 iterations. */
+ZARN_API void GMRES(IterativeParameters *params, Precond *P, SparseMatrix *A, DenseVector *b,
+                    DenseVector *x);
+ZARN_API void BCG(IterativeParameters *params, Precond *P, SparseMatrix *A, DenseVector *b,
+                  DenseVector *x);
+ZARN_API void BICGSTAB(IterativeParameters *params, Precond *P, SparseMatrix *A, DenseVector *b,
+                       DenseVector *x);
+ZARN_API void QMR(IterativeParameters *params, Precond *P, SparseMatrix *A, DenseVector *b,
+                  DenseVector *x);
+ZARN_API void TFQMR(IterativeParameters *params, Precond *P, SparseMatrix *A, DenseVector *b,
+                    DenseVector *x);
+ZARN_API void OR_MIN(IterativeParameters *params, Precond *P, SparseMatrix *A, DenseVector *b,
+                     DenseVector *x);
+ZARN_API void OR_DIR(IterativeParameters *params, Precond *P, SparseMatrix *A, DenseVector *b,
+                     DenseVector *x);
+ZARN_API void OR_RMIN(IterativeParameters *params, Precond *P, SparseMatrix *A, DenseVector *b,
+                      DenseVector *x);
+ZARN_API void OR_RDIR(IterativeParameters *params, Precond *P, SparseMatrix *A, DenseVector *b,
+                      DenseVector *x);
+
 ZARN_END_DECLS
 
 #endif

@@ -12,12 +12,6 @@ namespace {
 
 using namespace iterative_test;
 
-struct MethodCase {
-  const char *name;
-  Method method;
-};
-const MethodCase kAll[] = {{"CG", CG}, {"CR", CR}, {"CG_NE", CG_NE}, {"CG_NR", CG_NR}};
-
 using FrameTest = IterativeTest;
 
 int count(const std::string &text, const std::string &what) {
@@ -27,13 +21,14 @@ int count(const std::string &text, const std::string &what) {
 }
 
 // b = 0 ends every method with x = 0 and status 0, without dividing by ||b||.
+// LSQR has no test on ||b||: from x = 0 it ends by its alpha beta test.
 TEST_F(FrameTest, ZeroRightHandSideGivesZero) {
   SparseMatrix *A = matrix(16, stencil(4));
-  for (const auto &m : kAll) {
+  for (const auto &m : kAllMethods) {
     SCOPED_TRACE(m.name);
     sink.clear();
     IterativeParameters p = parameters();
-    p.use_start = 1;
+    p.use_start = m.method != LSQR;
     DenseVector *x = vec(smooth(16));
     m.method(&p, nullptr, A, vec(Vec(16, 0.0)), x);
     EXPECT_EQ(p.status, ITERATIVE_SOLVED);
@@ -95,68 +90,89 @@ TEST_F(FrameTest, LimitsAndTheStartingRatio) {
     EXPECT_NE(sink.log().find(std::string("Termination         : ") + c.termination),
               std::string::npos);
   }
-  for (Method m : {CG_NE, CG_NR}) {
+  for (const auto &m : kAllMethods) {
+    SCOPED_TRACE(m.name);
+    sink.clear();
     IterativeParameters p = parameters(0);
-    m(&p, nullptr, A, vec(smooth(64)), vec({}, 64));
+    m.method(&p, nullptr, A, vec(smooth(64)), vec({}, 64));
     EXPECT_EQ(p.status, ITERATIVE_LIMIT);
-    EXPECT_EQ(p.iterations, 1);
+    EXPECT_EQ(p.iterations, m.limit0_iterations);
+    if (m.method == LSQR) {
+      EXPECT_NE(sink.log().find("lsqr iterlim.\n"), std::string::npos);
+    }
   }
 }
 
 // use_start 0 overwrites x before reading it (a NaN start is harmless);
-// use_start 1 starts from it (the exact solution ends at once).
+// use_start 1 starts from it (the exact solution ends at once). DLSQR
+// starts from the x given whatever use_start says.
 TEST_F(FrameTest, UseStart) {
   const std::vector<Column> cols = stencil(4);
   SparseMatrix *A = matrix(16, cols);
   const Vec want = smooth(16);
   const Vec b = multiply(dense_of(16, cols), want);
-  for (const auto &m : kAll) {
+  for (const auto &m : kAllMethods) {
     SCOPED_TRACE(m.name);
     IterativeParameters p = parameters(200, 1e-9);
-    m.method(&p, nullptr, A, vec(b), vec(Vec(16, std::nan(""))));
-    EXPECT_EQ(p.status, ITERATIVE_SOLVED);
-    EXPECT_LT(p.relative_residual, 1e-7);
+    if (m.method != dlsqr_undamped) {
+      m.method(&p, nullptr, A, vec(b), vec(Vec(16, std::nan(""))));
+      EXPECT_EQ(p.status, ITERATIVE_SOLVED);
+      EXPECT_LT(p.relative_residual, 1e-7);
+    }
     p = parameters(200, 1e-9);
     p.use_start = 1;
     DenseVector *x = vec(want);
     m.method(&p, nullptr, A, vec(b), x);
     EXPECT_EQ(p.status, ITERATIVE_SOLVED);
+    if (m.method == LSQR) {  // no start test: it works on the rounding of b - A x
+      EXPECT_LT(max_abs_diff(x, want), 1e-14);
+      continue;
+    }
     EXPECT_EQ(p.iterations, 0);
     EXPECT_EQ(max_abs_diff(x, want), 0.0);
   }
+  // DLSQR with use_start 0 still starts from the exact solution passed in.
+  IterativeParameters p = parameters();
+  DenseVector *x = vec(want);
+  DLSQR(&p, nullptr, 0.0, A, vec(b), x);
+  EXPECT_EQ(p.iterations, 0);
+  EXPECT_EQ(max_abs_diff(x, want), 0.0);
 }
 
 // Progress after iterations 1, 101, 201, ... and never at 0, in each
-// method's own format.
+// method's own format (TFQMR's 101 is the first half of a pass, GMRES's and
+// R_ORMIN's the first step of the second cycle).
 TEST_F(FrameTest, ProgressLines) {
-  CommonWorkspace_Size(2500, 20000);
-  SparseMatrix *A = matrix(2500, stencil(50));
-  struct Lines {
-    Method method;
-    const char *first, *second, *never;
-  };
-  const Lines lines[] = {{CG, "CG 1: ", "CG 101: ", "CG 0: "},
-                         {CG_NR, "CG_NR 1: ", "CG_NR 101: ", "CG_NR 0: "}};
-  for (const auto &l : lines) {
-    SCOPED_TRACE(l.first);
+  CommonWorkspace_Size(6400, 40000);
+  SparseMatrix *A = matrix(6400, stencil(80));
+  const Vec b = smooth(6400);
+  for (const auto &m : kAllMethods) {
+    SCOPED_TRACE(m.name);
     sink.clear();
-    IterativeParameters p = parameters(150, 1e-14);
-    l.method(&p, nullptr, A, vec(smooth(2500)), vec({}, 2500));
-    ASSERT_EQ(p.iterations, 150);
-    EXPECT_EQ(count(sink.log(), l.first), 1);
-    EXPECT_EQ(count(sink.log(), l.second), 1);
-    EXPECT_EQ(count(sink.log(), l.never), 0);
-    EXPECT_EQ(count(sink.log(), "\n"), 2 + 5);
+    IterativeParameters p = parameters(102, 1e-14);
+    m.method(&p, nullptr, A, vec(b), vec({}, 6400));
+    ASSERT_EQ(p.iterations, 102);
+    const std::string label(m.label);
+    EXPECT_EQ(count(sink.log(), label + " 1: "), 1);
+    EXPECT_EQ(count(sink.log(), label + " 101: "), 1);
+    EXPECT_EQ(count(sink.log(), label + " 0: "), 0);
+    const int end_lines = m.method == LSQR ? 1 : 0;  // "lsqr iterlim."
+    EXPECT_EQ(count(sink.log(), "\n"), 2 + end_lines + 5);
   }
+  // Ratio and norm: nr / nr0 and nr for CG_NE; GMRES's first step of a
+  // cycle has |G_1| = beta.
   sink.clear();
   IterativeParameters p = parameters(2);
-  CG_NE(&p, nullptr, A, vec(smooth(2500)), vec({}, 2500));
-  const std::string &log = sink.log();
-  ASSERT_EQ(log.rfind("CG_NE 1: ", 0), 0u);
+  CG_NE(&p, nullptr, A, vec(b), vec({}, 6400));
   double ratio = 0, nr = 0;
-  ASSERT_EQ(std::sscanf(log.c_str(), "CG_NE 1: %lf(%lf)\n", &ratio, &nr), 2);
+  ASSERT_EQ(std::sscanf(sink.log().c_str(), "CG_NE 1: %lf(%lf)\n", &ratio, &nr), 2);
   EXPECT_GT(nr, 0.0);
-  EXPECT_NEAR(ratio, nr / DenseVector_TwoNorm(vec(smooth(2500))), 1e-4 * ratio);
+  EXPECT_NEAR(ratio, nr / DenseVector_TwoNorm(vec(b)), 1e-4 * ratio);
+  sink.clear();
+  GMRES(&p, nullptr, A, vec(b), vec({}, 6400));
+  ASSERT_EQ(std::sscanf(sink.log().c_str(), "GMRES 1: %lf(%lf)\n", &ratio, &nr), 2);
+  EXPECT_EQ(ratio, 1.0);
+  EXPECT_NEAR(nr, DenseVector_TwoNorm(vec(b)), 1e-4 * nr);
 }
 
 // A record the test can watch: which slots ran, and the log's length when
@@ -200,21 +216,21 @@ TEST_F(FrameTest, PreconditionerActivation) {
                               {"side -1", -1, 1, false, false},
                               {"use_precond 0", PRECOND_SPLIT, 0, false, false}};
   for (const auto &c : cases) {
-    for (Method m : {CG, CG_NR}) {
-      SCOPED_TRACE(std::string(c.name) + (m == CG ? ", CG" : ", CG_NR"));
+    for (const auto &m : kAllMethods) {
+      SCOPED_TRACE(std::string(c.name) + ", " + m.name);
       Watch::reset();
       sink.clear();
       Precond P = Watch::all(c.side);
       IterativeParameters p = parameters(5, 1e-14);
       p.use_precond = c.use_precond;
-      m(&p, &P, A, vec(smooth(16)), vec({}, 16));
+      m.method(&p, &P, A, vec(smooth(16)), vec({}, 16));
       const bool active = c.left || c.right;
       EXPECT_EQ(Watch::factors, active ? 1 : 0);
       EXPECT_EQ(Watch::releases, active ? 1 : 0);
       EXPECT_EQ(Watch::left > 0, c.left);
       EXPECT_EQ(Watch::right > 0, c.right);
-      EXPECT_EQ(Watch::left_t > 0, c.left && m == CG_NR);
-      EXPECT_EQ(Watch::right_t > 0, c.right && m == CG_NR);
+      EXPECT_EQ(Watch::left_t > 0, c.left && m.transposed);
+      EXPECT_EQ(Watch::right_t > 0, c.right && m.transposed);
       if (active) {
         EXPECT_EQ(Watch::log_at_release, sink.log().size());
       }
@@ -240,10 +256,12 @@ TEST_F(FrameTest, ScaledRightHandSideSolvesAlike) {
   SparseMatrix *A = matrix(64, cols);
   Vec big = smooth(64);
   for (double &t : big) t *= 1048576.0;
-  for (Method m : {CG_NE, CG_NR}) {
+  for (const auto &m : kAllMethods) {
+    if (m.symmetric || m.may_stagnate) continue;
+    SCOPED_TRACE(m.name);
     IterativeParameters small = parameters(), large = parameters();
-    m(&small, nullptr, A, vec(smooth(64)), vec({}, 64));
-    m(&large, nullptr, A, vec(big), vec({}, 64));
+    m.method(&small, nullptr, A, vec(smooth(64)), vec({}, 64));
+    m.method(&large, nullptr, A, vec(big), vec({}, 64));
     EXPECT_EQ(large.status, ITERATIVE_SOLVED);
     EXPECT_EQ(large.iterations, small.iterations);
     EXPECT_EQ(large.relative_residual, small.relative_residual);
@@ -267,7 +285,7 @@ TEST_F(FrameTest, NonFiniteDataEndsWithStatusThree) {
     SparseMatrix *A = matrix(16, cols);
     Vec b = smooth(16);
     b[3] = c.rhs == 1.0 ? b[3] : c.rhs;
-    for (const auto &m : kAll) {
+    for (const auto &m : kAllMethods) {
       SCOPED_TRACE(std::string(c.name) + ", " + m.name);
       sink.clear();
       IterativeParameters p = parameters(1000);
@@ -296,6 +314,19 @@ TEST_F(FrameTest, Errors) {
                     "invalid argument");
   EXPECT_ZARN_ERROR(CG_NR(&p, nullptr, R, vec({1, 1, 1}), vec({}, 1)), "Iterative", "CG_NR",
                     "dest too small");
+  // Every method reports under its own name; the square ones refuse a
+  // rectangular A.
+  for (const auto &m : kAllMethods) {
+    SCOPED_TRACE(m.name);
+    EXPECT_ZARN_ERROR(m.method(&p, nullptr, nullptr, b, x), "Iterative", m.name,
+                      "null argument");
+    if (!m.rectangular) {
+      EXPECT_ZARN_ERROR(m.method(&p, nullptr, R, vec({1, 1, 1}), vec({}, 3)), "Iterative",
+                        m.name, "sizes do not match");
+    }
+  }
+  // DLSQR reads x whatever use_start says: it must have A's columns.
+  EXPECT_ZARN_ERROR(DLSQR(&p, nullptr, 0.0, A, b, x), "Iterative", "DLSQR", "invalid argument");
   IterativeParameters start = parameters();
   start.use_start = 1;
   EXPECT_ZARN_ERROR(CG_NE(&start, nullptr, R, vec({1, 1, 1}), vec({1, 1, 1})), "Iterative",

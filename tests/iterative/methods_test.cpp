@@ -1,7 +1,7 @@
-// CG, CR, CG_NE and CG_NR against a dense direct solve: every method with
-// every preconditioner side on a 2-D Laplacian and (for the methods that
-// take a nonsymmetric A) a convection-diffusion matrix; the normal-equation
-// methods on rectangular systems; the breakdowns each method names.
+// Every method against a dense direct solve: with every preconditioner
+// side on a 2-D Laplacian and (for the methods that take a nonsymmetric A)
+// a convection-diffusion matrix; the normal-equation methods on rectangular
+// systems; the breakdowns each method names.
 #include <string>
 
 #include "iterative_testing.hpp"
@@ -10,23 +10,16 @@ namespace {
 
 using namespace iterative_test;
 
-struct MethodCase {
-  const char *name;
-  Method method;
-  bool symmetric_only;
-};
-const MethodCase kMethods[] = {
-    {"CG", CG, true}, {"CR", CR, true}, {"CG_NE", CG_NE, false}, {"CG_NR", CG_NR, false}};
-
 // How a test fills the preconditioner record.
 struct SideCase {
   const char *name;
   void (*fill)(Precond *);
+  bool near_identity = false;  // the complete one-sided ILU of a small matrix
 };
 const SideCase kSides[] = {
     {"none", Precond_None},
-    {"left ILU", Precond_Left_ILU},
-    {"right ILU", Precond_Right_ILU},
+    {"left ILU", Precond_Left_ILU, true},
+    {"right ILU", Precond_Right_ILU, true},
     {"split ILU", Precond_Split_ILU},
     {"diagonal", [](Precond *P) { Precond_Banded_Cholesky(P, 1, 0.0, 0.0); }},
     {"tridiagonal", [](Precond *P) { Precond_Banded_Cholesky(P, 2, 0.0, 0.0); }},
@@ -49,9 +42,10 @@ TEST_F(MethodsTest, EverySideSolvesLikeTheDirectSolve) {
     const Vec b = smooth(n);
     const Vec want = dense_solve(dense_of(n, cols), b);
     SparseMatrix *A = matrix(n, cols);
-    for (const auto &m : kMethods) {
-      if (m.symmetric_only && mc.g != 0.0) continue;
+    for (const auto &m : kAllMethods) {
+      if (m.symmetric && mc.g != 0.0) continue;
       for (const auto &side : kSides) {
+        if (m.may_stagnate && !side.near_identity) continue;
         SCOPED_TRACE(std::string(mc.name) + ", " + m.name + ", " + side.name);
         Options_Default(options());
         Precond P;
@@ -60,7 +54,7 @@ TEST_F(MethodsTest, EverySideSolvesLikeTheDirectSolve) {
         DenseVector *x = vec({}, n);
         m.method(&p, &P, A, vec(b), x);
         EXPECT_EQ(p.status, ITERATIVE_SOLVED);
-        EXPECT_GT(p.iterations, 0);
+        EXPECT_GE(p.iterations, m.identity_iterations);
         EXPECT_LT(max_abs_diff(x, want), 1e-6 * max_abs(want));
         EXPECT_LT(p.relative_residual, 1e-6);
       }
@@ -69,59 +63,79 @@ TEST_F(MethodsTest, EverySideSolvesLikeTheDirectSolve) {
 }
 
 // The ILU of a small matrix is complete (the default drop tolerance keeps
-// everything), so one iteration solves, whichever side it is applied on.
-TEST_F(MethodsTest, CompleteILUSolvesInOneIteration) {
+// everything), so the preconditioned operator is the identity, whichever
+// side it is applied on.
+TEST_F(MethodsTest, CompleteILUSolvesAsTheIdentity) {
   const std::vector<Column> cols = stencil(6, 0.3);
   SparseMatrix *A = matrix(36, cols);
   const Vec b = smooth(36);
   const Vec want = dense_solve(dense_of(36, cols), b);
-  for (const auto &m : kMethods) {
-    if (m.symmetric_only) continue;
+  for (const auto &m : kAllMethods) {
+    if (m.symmetric) continue;
     for (void (*fill)(Precond *) : {Precond_Left_ILU, Precond_Right_ILU}) {
-      SCOPED_TRACE(m.name);
+      SCOPED_TRACE(std::string(m.name) + (fill == Precond_Left_ILU ? ", left" : ", right"));
       Precond P;
       fill(&P);
       IterativeParameters p = parameters();
       DenseVector *x = vec({}, 36);
       m.method(&p, &P, A, vec(b), x);
       EXPECT_EQ(p.status, ITERATIVE_SOLVED);
-      EXPECT_EQ(p.iterations, 1);
+      EXPECT_EQ(p.iterations, m.identity_iterations);
       EXPECT_LT(max_abs_diff(x, want), 1e-9);
     }
   }
 }
 
-TEST_F(MethodsTest, IdentityTakesOneIteration) {
+// Every method ends on A = I as soon as its first step has solved: GMRES's
+// invariant space after one step, BICGSTAB's s = 0 and QMR's terminated
+// Lanczos process are successes.
+TEST_F(MethodsTest, IdentityEndsAfterTheFirstStep) {
   std::vector<Column> cols;
   for (int j = 1; j <= 5; ++j) cols.push_back({{j, 1.0}});
   SparseMatrix *A = matrix(5, cols);
   const Vec b = {1, -2, 3, -4, 5};
-  for (const auto &m : kMethods) {
+  for (const auto &m : kAllMethods) {
     SCOPED_TRACE(m.name);
     IterativeParameters p = parameters();
     DenseVector *x = vec({}, 5);
     m.method(&p, nullptr, A, vec(b), x);
     EXPECT_EQ(p.status, ITERATIVE_SOLVED);
-    EXPECT_EQ(p.iterations, 1);
+    EXPECT_EQ(p.iterations, m.identity_iterations);
     EXPECT_LT(max_abs_diff(x, b), 1e-14);
   }
 }
 
-// A 12 x 6 matrix of full column rank, and its transpose.
-std::vector<Column> tall() {
-  std::vector<Column> cols(6);
-  for (int j = 0; j < 6; ++j)
-    for (int i = 0; i < 12; ++i)
-      if ((i + 2 * j) % 3 != 0 || i == 2 * j)
-        cols[j].emplace_back(i + 1, 1.0 + 0.25 * ((i * j) % 5) + (i == 2 * j ? 3.0 : 0.0));
-  return cols;
-}
-
-std::vector<Column> transpose(const std::vector<Column> &cols, int rows) {
-  std::vector<Column> t(rows);
-  for (size_t j = 0; j < cols.size(); ++j)
-    for (const auto &e : cols[j]) t[e.first - 1].emplace_back(static_cast<int>(j) + 1, e.second);
-  return t;
+// An operator with two eigenvalues has a Krylov space of dimension 2: the
+// methods that minimise or project over it are exact after their second
+// step (LSQR stops by its tests before it counts that step, GMRES's cycle
+// starts with a step without product). BICGSTAB and TFQMR are left out:
+// their polynomials are not those of the space.
+TEST_F(MethodsTest, TwoEigenvaluesEndAfterTwoSteps) {
+  std::vector<Column> cols;
+  for (int j = 1; j <= 6; ++j) cols.push_back({{j, j % 2 ? 1.0 : 3.0}});
+  SparseMatrix *A = matrix(6, cols);
+  const Vec b = {1, -2, 3, -4, 5, -6};
+  Vec want = b;
+  for (int i = 1; i < 6; i += 2) want[i] /= 3.0;
+  const struct {
+    const char *name;
+    int iterations;
+  } expected[] = {{"CG", 2},     {"CR", 2},     {"CG_NE", 2},  {"CG_NR", 2},   {"LSQR", 1},
+                  {"DLSQR", 2},  {"GMRES", 3},  {"BCG", 2},    {"QMR", 2},     {"OR_MIN", 2},
+                  {"OR_DIR", 2}, {"OR_RMIN", 2}, {"OR_RDIR", 2}};
+  for (const auto &e : expected) {
+    SCOPED_TRACE(e.name);
+    const MethodInfo *m = nullptr;
+    for (const auto &info : kAllMethods)
+      if (std::string(info.name) == e.name) m = &info;
+    ASSERT_NE(m, nullptr);
+    IterativeParameters p = parameters();
+    DenseVector *x = vec({}, 6);
+    m->method(&p, nullptr, A, vec(b), x);
+    EXPECT_EQ(p.status, ITERATIVE_SOLVED);
+    EXPECT_EQ(p.iterations, e.iterations);
+    EXPECT_LT(max_abs_diff(x, want), 1e-12);
+  }
 }
 
 // x has A's columns and b its rows: x's capacity is exactly the columns.
