@@ -12,6 +12,7 @@
 // process through Error with whole sentences.
 #include <algorithm>
 
+#include "problems/lcp_shapes.hpp"
 #include "problems/qp_impl.hpp"
 #include "problems/start_impl.hpp"
 #include "runtime/memory.hpp"
@@ -24,7 +25,6 @@ int live_records = 0;
 int flags[6] = {0, 0, 0, 0, 0, 0};
 
 constexpr int kProceed = 10;
-constexpr double kIntMax = 2147483647.0;
 
 [[noreturn]] void fail(const char *op, const char *message) {
   Error("QP: %s: %s.\n", op, message);
@@ -48,14 +48,6 @@ const QP_Interface &required_interface(const char *op) {
 const QP_Interface &optional_interface() {
   static const QP_Interface none{};
   return current_interface ? *current_interface : none;
-}
-
-// min(side^2, nnz + n) in double.
-int alg_capacity(int side, int n, int nnz) {
-  const double s = side;
-  const double cap = std::min(s * s, static_cast<double>(nnz) + n);
-  if (cap > kIntMax) Error("Problem size too large.\n");
-  return static_cast<int>(cap);
 }
 
 int failed(QP *qp, int code) {
@@ -99,12 +91,9 @@ extern "C" {
 
 QP *QP_Create(int n, int nnz) {
   if (n < 1 || nnz < 1) fail("Create", "invalid argument");
-  const int alg_nnz = alg_capacity(n, n, nnz);
   QP *qp = zarn::allocate<QP>(1);
   *qp = QP{};
-  qp->max_size = qp->max_alg_size = n;
-  qp->max_nnz = nnz;
-  qp->max_alg_nnz = alg_nnz;
+  zarn::lcp_init_capacities(qp, n, nnz);
   qp->alg_l = DenseVector_Create(n);
   qp->alg_u = DenseVector_Create(n);
   qp->alg_x = DenseVector_Create(n);
@@ -142,14 +131,8 @@ QP *QP_Reference(QP *qp) {
 void QP_Size(QP *qp, int n, int nnz) {
   null_check(qp, "Size");
   if (n < 1 || nnz < 1) fail("Size", "invalid argument");
-  const int max_size = std::max(qp->max_size, n);
-  const int max_nnz = std::max(qp->max_nnz, nnz);
-  const int max_alg_size = std::max(qp->max_alg_size, max_size);
-  const int max_alg_nnz = std::max(qp->max_alg_nnz, alg_capacity(max_alg_size, max_size, max_nnz));
-  qp->max_size = max_size;
-  qp->max_nnz = max_nnz;
-  qp->max_alg_size = max_alg_size;
-  qp->max_alg_nnz = max_alg_nnz;
+  zarn::lcp_grow_capacities(qp, n, nnz);
+  const int max_size = qp->max_size, max_nnz = qp->max_nnz, max_alg_size = qp->max_alg_size;
   for (DenseVector *v : {qp->alg_l, qp->alg_u, qp->alg_x}) DenseVector_Size(v, max_alg_size);
   for (DenseVector *v : {qp->mod_l, qp->mod_u, qp->mod_x, qp->mod_F}) DenseVector_Size(v, max_size);
   SparseMatrix_Size(qp->J, max_size, max_size, max_nnz);
@@ -249,7 +232,7 @@ int QP_Start(QP *qp) {
   DenseVector_Clone(qp->alg_u, qp->mod_u, nullptr);
   DenseVector_Clone(qp->alg_x, qp->mod_x, nullptr);
   qp->alg_size = n;
-  qp->alg_nnz = alg_capacity(n, n, qp->nnz);
+  qp->alg_nnz = zarn::lcp_alg_capacity(n, n, qp->nnz);
   return kProceed;
 }
 

@@ -1,5 +1,5 @@
 // The shapes the LCP family shares (LCP, PLCP, PMCP): the capacity rule of
-// the records, the checks of the host's data at a start and the names of
+// the records (the QP's too), the checks of the host's data at a start and the names of
 // algorithm variables. Defined in LCP.cpp. Every check ends the process
 // through Error with a whole sentence naming the record's module.
 //
