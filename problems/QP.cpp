@@ -38,9 +38,7 @@ void null_check(const QP *qp, const char *op) {
 // unconditionally is set.
 const QP_Interface &required_interface(const char *op) {
   const QP_Interface *r = current_interface;
-  if (r == nullptr || !r->problem_size || !r->bounds || !r->function_evaluation ||
-      !r->jacobian_evaluation)
-    fail(op, "null interface");
+  if (r == nullptr || !zarn::has_required_slots(*r)) fail(op, "null interface");
   return *r;
 }
 
@@ -190,9 +188,7 @@ QP_Interface *QP_GetInterface(void) { return current_interface; }
 // The built-in record may be put back (a host restoring what it found);
 // any other must have its required slots.
 void QP_SetInterface(QP_Interface *record) {
-  if (record != nullptr && record != &builtin_interface &&
-      (!record->problem_size || !record->bounds || !record->function_evaluation ||
-       !record->jacobian_evaluation))
+  if (record != nullptr && record != &builtin_interface && !zarn::has_required_slots(*record))
     fail("SetInterface", "null interface");
   current_interface = record;
 }

@@ -23,6 +23,12 @@ constexpr double kStartBasisTolerance = 1e-10;
 
 inline double start_infinity() { return common_double(kCommon_infinity); }
 
+// Whether the host's record has the four slots a start always calls.
+template <class Interface>
+bool has_required_slots(const Interface &h) {
+  return h.problem_size && h.bounds && h.function_evaluation && h.jacobian_evaluation;
+}
+
 // F and J of the host at x (n entries) into F and J, with room entries of
 // storage offered. The host's layout is checked before anything reads a
 // column: false when it is refused, else rows it stores twice in a column

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "linalg/evaluation_impl.hpp"
+#include "problems/start_impl.hpp"
 
 namespace zarn {
 
@@ -86,9 +87,7 @@ void view_set_interface(const Site &site, R *r, const Interface *record) {
     r->interface_set = 0;
     return;
   }
-  ZARN_CHECK(record->problem_size && record->bounds && record->function_evaluation &&
-                 record->jacobian_evaluation,
-             "null element");
+  ZARN_CHECK(has_required_slots(*record), "null element");
   r->interface = *record;
   r->interface_set = 1;
 }
