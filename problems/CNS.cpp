@@ -23,53 +23,10 @@ namespace {
 
 constexpr const char *kModule = "CNS";
 constexpr int kProceed = 12;
-constexpr double kIntMax = 2147483647.0;
-// pool integer vectors that take in the host's Jacobian
-constexpr int kJacobianMarker = 14;
-constexpr int kJacobianOrder = 15;
 
 Site cns_site(const char *op) { return Site{kModule, op}; }
 
-int checked_capacity(const Site &site, double value) {
-  ZARN_CHECK(value <= kIntMax, "problem size too large");
-  return static_cast<int>(value);
-}
-
 int at_least_one(int n) { return n > 1 ? n : 1; }
-
-// min(side^2, nnz + n) in double: room for one added diagonal per column.
-int alg_capacity(const Site &site, int side, int n, int nnz) {
-  const double s = side;
-  return checked_capacity(site, std::min(s * s, static_cast<double>(nnz) + n));
-}
-
-// alg_size 0 with the algorithm vectors emptied, so nothing reads a point
-// of an earlier start; mod_size 0 too.
-int ended_early(CNS *cns, int code) {
-  cns->alg_size = 0;
-  cns->mod_size = 0;
-  DenseVector_SetElements_(cns->alg_l, 0);
-  DenseVector_SetElements_(cns->alg_u, 0);
-  DenseVector_SetElements_(cns->alg_x, 0);
-  IDenseVector_SetElements_(cns->alg_basis, 0);
-  return code;
-}
-
-// The host's F and J at mod_x into mod_eval; returns its error count.
-int evaluate_model(const Site &site, CNS *cns) {
-  ZARN_CHECK(cns->interface_set, "null interface");
-  Evaluation *e = cns->mod_eval;
-  const int n = cns->mod_size, room = e->max_nnz;
-  e->size = n;
-  int *marker = CommonWorkspace_IDenseVector(kJacobianMarker)->array;
-  int *order = CommonWorkspace_IDenseVector(kJacobianOrder)->array;
-  int nnz = 0, errors = 0;
-  ZARN_CHECK(zarn::host_jacobian(cns->interface, n, cns->mod_x->array, e->f, e->j, room,
-                                 marker, order, &nnz, &errors),
-             "invalid argument");
-  e->nnz = nnz;
-  return errors;
-}
 
 // Statuses from the point and the bounds alone; F plays no part.
 void correct_basis(CNS *cns) {
@@ -101,7 +58,7 @@ CNS *CNS_Create(int n, int nnz) {
   ZARN_CHECK(n >= 0 && nnz >= 0, "invalid argument");
   n = at_least_one(n);
   nnz = at_least_one(nnz);
-  const int alg_nnz = alg_capacity(site, n, n, nnz);
+  const int alg_nnz = zarn::view_alg_capacity(site, n, n, nnz);
   CNS *cns = zarn::allocate<CNS>(1);
   // no callbacks, flags or sizes
   std::memset(cns, 0, sizeof *cns);
@@ -139,7 +96,7 @@ void CNS_Size(CNS *cns, int n, int nnz) {
   const int mod_size = std::max(cns->max_mod_size, at_least_one(n));
   const int mod_nnz = std::max(cns->max_mod_nnz, at_least_one(nnz));
   const int alg_size = std::max(cns->max_alg_size, mod_size);
-  const int alg_nnz = std::max(cns->max_alg_nnz, alg_capacity(site, alg_size, mod_size, mod_nnz));
+  const int alg_nnz = std::max(cns->max_alg_nnz, zarn::view_alg_capacity(site, alg_size, mod_size, mod_nnz));
   cns->max_mod_size = mod_size;
   cns->max_mod_nnz = mod_nnz;
   cns->max_alg_size = alg_size;
@@ -224,7 +181,7 @@ int CNS_Start(CNS *cns) {
   ZARN_CHECK(n >= 0, "invalid argument");
   cns->mod_size = std::max(n, 1);
   cns->mod_nnz = std::max(nnz, 1);
-  if (n == 0) return ended_early(cns, 1);
+  if (n == 0) return zarn::view_end_early(cns, 1);
   if (nnz == 0) Warning("Empty jacobian.\n");
   CNS_Size(cns, cns->mod_size, cns->mod_nnz);
 
@@ -234,7 +191,7 @@ int CNS_Start(CNS *cns) {
   DenseVector_Zeros(cns->mod_x, n);
   h.bounds(h.interface_data, n, cns->mod_x->array, cns->mod_l->array, cns->mod_u->array);
   if (zarn::check_bounds(h, n, cns->mod_l, cns->mod_u, zarn::kStartBoundTolerance) > 0)
-    return ended_early(cns, 7);
+    return zarn::view_end_early(cns, 7);
 
   IDenseVector_Zeros(cns->mod_basis, n);
   if (h.basis) h.basis(h.interface_data, n, cns->mod_basis->array);
@@ -242,8 +199,8 @@ int CNS_Start(CNS *cns) {
   const int result =
       zarn::evaluate_start(cns->mod_l, cns->mod_u, cns->mod_x, n,
                            zarn::common_bool(zarn::kCommon_project_start), kProceed,
-                           [&] { return evaluate_model(evaluation, cns); });
-  if (result != kProceed) return ended_early(cns, result);
+                           [&] { return zarn::view_evaluate_model(evaluation, cns); });
+  if (result != kProceed) return zarn::view_end_early(cns, result);
   correct_basis(cns);
 
   DenseVector_Clone(cns->alg_l, cns->mod_l, nullptr);
@@ -251,7 +208,7 @@ int CNS_Start(CNS *cns) {
   DenseVector_Clone(cns->alg_x, cns->mod_x, nullptr);
   IDenseVector_Clone(cns->alg_basis, cns->mod_basis, nullptr);
   cns->alg_size = n;
-  cns->alg_nnz = alg_capacity(site, n, n, cns->mod_nnz);
+  cns->alg_nnz = zarn::view_alg_capacity(site, n, n, cns->mod_nnz);
   return kProceed;
 }
 
@@ -271,7 +228,7 @@ void CNS_Finish(CNS *cns, int code, DenseVector *x, IDenseVector *basis) {
     IDenseVector_Clone(cns->mod_basis, basis, nullptr);
   }
   if (cns->mod_size > 0) {
-    evaluate_model(site, cns);  // a domain error is not looked at here
+    zarn::view_evaluate_model(site, cns);  // a domain error is not looked at here
     correct_basis(cns);
   }
   const CNS_Interface &h = cns->interface;
@@ -297,7 +254,7 @@ int CNS_Jacobian(CNS *cns, DenseVector *x, Evaluation *eval) {
   check_evaluation(site, cns, x, eval);
   ZARN_CHECK(eval->max_nnz >= cns->alg_nnz, "dest too small");
   DenseVector_Clone(cns->mod_x, x, nullptr);
-  const int errors = evaluate_model(site, cns);
+  const int errors = zarn::view_evaluate_model(site, cns);
   DenseVector_Clone(eval->f, cns->mod_eval->f, nullptr);
   // every diagonal entry stored, an explicit 0.0 where the host gave none,
   // appended after the column's own entries

@@ -16,13 +16,6 @@ using zarn::mcp_site;
 
 namespace {
 
-constexpr double kIntMax = 2147483647.0;
-
-int checked_capacity(const Site &site, double value) {
-  ZARN_CHECK(value <= kIntMax, "problem size too large");
-  return static_cast<int>(value);
-}
-
 int at_least_one(int n) { return n > 1 ? n : 1; }
 
 void clear(MCP_NLPInterface &r) { std::memset(&r, 0, sizeof r); }
@@ -86,9 +79,7 @@ MCP *MCP_Create(int n, int nnz) {
   ZARN_CHECK(n >= 0 && nnz >= 0, "invalid argument");
   n = at_least_one(n);
   nnz = at_least_one(nnz);
-  const double dn = n;
-  // room for one added diagonal entry per column
-  const int alg_nnz = checked_capacity(site, std::min(dn * dn, nnz + dn));
+  const int alg_nnz = zarn::view_alg_capacity(site, n, n, nnz);
 
   MCP *mcp = zarn::allocate<MCP>(1);
   // no callbacks, flags, sizes, groups or pointers of the optional groups
@@ -150,8 +141,8 @@ void MCP_Size(MCP *mcp, int n, int nnz) {
     a = std::max<double>(mcp->max_alg_size, dn);
     candidate = std::min(a * a, dnnz + dn);
   }
-  const int alg_size = checked_capacity(site, a);
-  const int alg_nnz = std::max(mcp->max_alg_nnz, checked_capacity(site, candidate));
+  const int alg_size = zarn::view_capacity(site, a);
+  const int alg_nnz = std::max(mcp->max_alg_nnz, zarn::view_capacity(site, candidate));
 
   mcp->max_mod_size = mod_size;
   mcp->max_mod_nnz = mod_nnz;

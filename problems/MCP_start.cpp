@@ -14,8 +14,8 @@
 #include "problems/fixed_map.hpp"
 #include "problems/mcp_impl.hpp"
 #include "problems/start_impl.hpp"
+#include "problems/view_impl.hpp"
 #include "runtime/options.hpp"
-#include "zarn/CommonWorkspace.h"
 
 using zarn::Site;
 using zarn::mcp_site;
@@ -23,29 +23,9 @@ using zarn::mcp_site;
 namespace {
 
 constexpr int kProceed = 12;
-// pool integer vectors that take in the host's Jacobian
-constexpr int kJacobianMarker = 14;
-constexpr int kJacobianOrder = 15;
 
 double infinity() { return zarn::common_double(zarn::kCommon_infinity); }
 
-// alg_size 0 with the algorithm vectors emptied too: they would otherwise
-// keep the lengths of an earlier start, and readers that take n from a
-// vector (the residuals take it from the bounds) would run past a point of
-// alg_size entries.
-void clear_algorithm_view(MCP *mcp) {
-  mcp->alg_size = 0;
-  DenseVector_SetElements_(mcp->alg_l, 0);
-  DenseVector_SetElements_(mcp->alg_u, 0);
-  DenseVector_SetElements_(mcp->alg_x, 0);
-  IDenseVector_SetElements_(mcp->alg_basis, 0);
-}
-
-int ended_early(MCP *mcp, int code) {
-  clear_algorithm_view(mcp);
-  mcp->mod_size = 0;
-  return code;
-}
 
 void call_finish_presolve(MCP *mcp) {
   const MCP_PresolveInterface &p = mcp->presolve_interface;
@@ -102,19 +82,9 @@ void reformulate(MCP *mcp) {
 namespace zarn {
 
 int mcp_evaluate_model(const Site &site, MCP *mcp) {
-  ZARN_CHECK(mcp->interface_set, "null interface");
-  Evaluation *e = mcp->mod_eval;
-  const int n = mcp->mod_size, room = e->max_nnz;
-  e->size = n;
-  e->nnz = room;
-  int *marker = CommonWorkspace_IDenseVector(kJacobianMarker)->array;
-  int *order = CommonWorkspace_IDenseVector(kJacobianOrder)->array;
-  int nnz = 0, errors = 0;
-  ZARN_CHECK(host_jacobian(mcp->interface, n, mcp->mod_x->array, e->f, e->j, room, marker,
-                           order, &nnz, &errors),
-             "invalid argument");
-  e->nnz = nnz;
-  return errors;
+  // the evaluation's count matches the storage the host is offered
+  mcp->mod_eval->nnz = mcp->mod_eval->max_nnz;
+  return view_evaluate_model(site, mcp);
 }
 
 int mcp_model_name(MCP *mcp, int i, char *buffer, int length, bool constraint) {
@@ -176,7 +146,7 @@ int MCP_Start(MCP *mcp) {
   mcp->n_fixed = 0;
   // an early result leaves no eta behind for the evaluation to read
   mcp->n_free_shifted = 0;
-  if (n == 0) return ended_early(mcp, 1);
+  if (n == 0) return zarn::view_end_early(mcp, 1);
   if (nnz == 0) Warning("Empty jacobian.\n");
   MCP_Size(mcp, mcp->mod_size, mcp->mod_nnz);
 
@@ -186,18 +156,18 @@ int MCP_Start(MCP *mcp) {
   DenseVector_Zeros(mcp->mod_x, n);
   h.bounds(h.interface_data, n, mcp->mod_x->array, mcp->mod_l->array, mcp->mod_u->array);
   int result = MCP_CheckBounds(mcp);
-  if (result != kProceed) return ended_early(mcp, result);
+  if (result != kProceed) return zarn::view_end_early(mcp, result);
 
   IDenseVector_Zeros(mcp->mod_basis, n);
   if (h.basis) h.basis(h.interface_data, n, mcp->mod_basis->array);
   result = MCP_EvaluateStart(mcp);
-  if (result != kProceed) return ended_early(mcp, result);
+  if (result != kProceed) return zarn::view_end_early(mcp, result);
 
   if (p.start_presolve) p.start_presolve(p.presolve_data);
   result = zarn::mcp_presolve_start(mcp);
   if (result != kProceed) {
     call_finish_presolve(mcp);
-    clear_algorithm_view(mcp);
+    zarn::view_clear_algorithm(mcp);
     return result;
   }
   MCP_CorrectBasis(mcp);
@@ -205,7 +175,7 @@ int MCP_Start(MCP *mcp) {
   mcp->n_fixed = drop_fixed(mcp);
   if (mcp->n_fixed == mcp->mod_size) {
     call_finish_presolve(mcp);
-    clear_algorithm_view(mcp);
+    zarn::view_clear_algorithm(mcp);
     return 1;
   }
   DenseVector_Clone(mcp->alg_l, mcp->mod_l, mcp->mod_to_alg);
@@ -214,9 +184,7 @@ int MCP_Start(MCP *mcp) {
   IDenseVector_Clone(mcp->alg_basis, mcp->mod_basis, mcp->mod_to_alg);
   const int m = mcp->mod_size - mcp->n_fixed;
   mcp->alg_size = m;
-  const double room = std::min(static_cast<double>(m) * m, mcp->mod_nnz + static_cast<double>(m));
-  ZARN_CHECK(room <= 2147483647.0, "problem size too large");
-  mcp->alg_nnz = static_cast<int>(room);
+  mcp->alg_nnz = zarn::view_alg_capacity(site, m, m, mcp->mod_nnz);
   if (mcp->n_fixed > 0) Output_Printf(OUTPUT_LOG, "Preprocessed size: %d\n", m);
   call_finish_presolve(mcp);
 

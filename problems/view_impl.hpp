@@ -2,14 +2,74 @@
 // views (alg_l, alg_u, alg_x, alg_basis of capacity max_alg_size; mod_l,
 // mod_u, mod_x, mod_basis and mod_eval of capacity max_mod_size and
 // max_mod_nnz), their four current sizes and the copy of the host's
-// callback record. Each record's module calls these with its own site, so
-// errors name the record's module and operation.
+// callback record; the capacity rule, the early end of a start and the
+// host's evaluation into mod_eval. Each record's module calls these with
+// its own site, so errors name the record's module and operation.
 #pragma once
 
 #include "linalg/evaluation_impl.hpp"
 #include "problems/start_impl.hpp"
+#include "zarn/CommonWorkspace.h"
 
 namespace zarn {
+
+// Pool integer vectors that take in the host's Jacobian.
+constexpr int kPoolJacobianMarker = 14;
+constexpr int kPoolJacobianOrder = 15;
+
+// A capacity formed in double, refused above the int range ("problem size
+// too large" at site) so that none wraps.
+inline int view_capacity(const Site &site, double value) {
+  ZARN_CHECK(value <= 2147483647.0, "problem size too large");
+  return static_cast<int>(value);
+}
+
+// min(side^2, nnz + n): room for one added diagonal entry per column.
+inline int view_alg_capacity(const Site &site, int side, int n, int nnz) {
+  const double s = side;
+  return view_capacity(site, std::min(s * s, static_cast<double>(nnz) + n));
+}
+
+// alg_size 0 with the algorithm vectors emptied too: they would otherwise
+// keep the lengths of an earlier start, and readers that take n from a
+// vector (the residuals take it from the bounds) would run past a point of
+// alg_size entries.
+template <class R>
+void view_clear_algorithm(R *r) {
+  r->alg_size = 0;
+  DenseVector_SetElements_(r->alg_l, 0);
+  DenseVector_SetElements_(r->alg_u, 0);
+  DenseVector_SetElements_(r->alg_x, 0);
+  IDenseVector_SetElements_(r->alg_basis, 0);
+}
+
+// A start that ends before the model view is complete: both views empty.
+// Returns code.
+template <class R>
+int view_end_early(R *r, int code) {
+  view_clear_algorithm(r);
+  r->mod_size = 0;
+  return code;
+}
+
+// The host's F and J at mod_x into mod_eval, with mod_eval's entry capacity
+// as the room; a layout the check refuses ends with "invalid argument" at
+// site. Returns the host's error count.
+template <class R>
+int view_evaluate_model(const Site &site, R *r) {
+  ZARN_CHECK(r->interface_set, "null interface");
+  Evaluation *e = r->mod_eval;
+  const int n = r->mod_size, room = e->max_nnz;
+  e->size = n;
+  int *marker = CommonWorkspace_IDenseVector(kPoolJacobianMarker)->array;
+  int *order = CommonWorkspace_IDenseVector(kPoolJacobianOrder)->array;
+  int nnz = 0, errors = 0;
+  ZARN_CHECK(host_jacobian(r->interface, n, r->mod_x->array, e->f, e->j, room, marker, order,
+                           &nnz, &errors),
+             "invalid argument");
+  e->nnz = nnz;
+  return errors;
+}
 
 // The eight view vectors and mod_eval at the record's capacities.
 template <class R>
