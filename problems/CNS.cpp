@@ -185,16 +185,11 @@ int CNS_Start(CNS *cns) {
   if (nnz == 0) Warning("Empty jacobian.\n");
   CNS_Size(cns, cns->mod_size, cns->mod_nnz);
 
-  const double inf = zarn::start_infinity();
-  DenseVector_Values(cns->mod_l, n, -inf);
-  DenseVector_Values(cns->mod_u, n, inf);
-  DenseVector_Zeros(cns->mod_x, n);
-  h.bounds(h.interface_data, n, cns->mod_x->array, cns->mod_l->array, cns->mod_u->array);
+  zarn::host_bounds(h, n, cns->mod_x, cns->mod_l, cns->mod_u);
   if (zarn::check_bounds(h, n, cns->mod_l, cns->mod_u, zarn::kStartBoundTolerance) > 0)
     return zarn::view_end_early(cns, 7);
 
-  IDenseVector_Zeros(cns->mod_basis, n);
-  if (h.basis) h.basis(h.interface_data, n, cns->mod_basis->array);
+  zarn::host_basis(h, n, cns->mod_basis);
   const Site evaluation = cns_site("EvaluateStart");
   const int result =
       zarn::evaluate_start(cns->mod_l, cns->mod_u, cns->mod_x, n,

@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kProceed = 12;
 
-double infinity() { return zarn::common_double(zarn::kCommon_infinity); }
-
 
 void call_finish_presolve(MCP *mcp) {
   const MCP_PresolveInterface &p = mcp->presolve_interface;
@@ -43,7 +41,7 @@ int drop_fixed(MCP *mcp) {
 // starting value is 0 at least, and appends eta at the shift.
 void reformulate(MCP *mcp) {
   const Site site = mcp_site("Start");
-  const double inf = infinity();
+  const double inf = zarn::start_infinity();
   const int m = mcp->alg_size;
   IDenseVector_Zeros(mcp->is_free, m);
   IDenseVector_Zeros(mcp->free_list, m);
@@ -150,16 +148,11 @@ int MCP_Start(MCP *mcp) {
   if (nnz == 0) Warning("Empty jacobian.\n");
   MCP_Size(mcp, mcp->mod_size, mcp->mod_nnz);
 
-  const double inf = infinity();
-  DenseVector_Values(mcp->mod_l, n, -inf);
-  DenseVector_Values(mcp->mod_u, n, inf);
-  DenseVector_Zeros(mcp->mod_x, n);
-  h.bounds(h.interface_data, n, mcp->mod_x->array, mcp->mod_l->array, mcp->mod_u->array);
+  zarn::host_bounds(h, n, mcp->mod_x, mcp->mod_l, mcp->mod_u);
   int result = MCP_CheckBounds(mcp);
   if (result != kProceed) return zarn::view_end_early(mcp, result);
 
-  IDenseVector_Zeros(mcp->mod_basis, n);
-  if (h.basis) h.basis(h.interface_data, n, mcp->mod_basis->array);
+  zarn::host_basis(h, n, mcp->mod_basis);
   result = MCP_EvaluateStart(mcp);
   if (result != kProceed) return zarn::view_end_early(mcp, result);
 

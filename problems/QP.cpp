@@ -214,11 +214,7 @@ int QP_Start(QP *qp) {
   if (nnz == 0) Warning("Empty jacobian.\n");
   QP_Size(qp, qp->size, qp->nnz);
 
-  const double inf = zarn::start_infinity();
-  DenseVector_Values(qp->mod_l, n, -inf);
-  DenseVector_Values(qp->mod_u, n, inf);
-  DenseVector_Zeros(qp->mod_x, n);
-  h.bounds(h.interface_data, n, qp->mod_x->array, qp->mod_l->array, qp->mod_u->array);
+  zarn::host_bounds(h, n, qp->mod_x, qp->mod_l, qp->mod_u);
   if (zarn::check_bounds(h, n, qp->mod_l, qp->mod_u, 0.0) > 0) return failed(qp, 7);
   const int result = zarn::evaluate_start(qp->mod_l, qp->mod_u, qp->mod_x, n, true, kProceed,
                                           [&] { return evaluate(qp, h, n, "Start"); });

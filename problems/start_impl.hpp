@@ -1,7 +1,7 @@
 // The steps that the starts of the problem records share, over the model
 // view of any record whose host callback record has the ten slots of
 // MCP_Interface (MCP_Interface, CNS_Interface, QP_Interface): the host's
-// Jacobian taken in and checked, the default names, the bound check, the
+// bounds and statuses over their defaults, its Jacobian taken in and checked, the default names, the bound check, the
 // evaluation at a starting point and the repair of basis statuses.
 //
 // Each step works on the vectors it is handed; the records keep their own
@@ -27,6 +27,24 @@ inline double start_infinity() { return common_double(kCommon_infinity); }
 template <class Interface>
 bool has_required_slots(const Interface &h) {
   return h.problem_size && h.bounds && h.function_evaluation && h.jacobian_evaluation;
+}
+
+// The point at 0 and the bounds at +-infinity, then the host's bounds slot
+// over them (n entries each).
+template <class Interface>
+void host_bounds(const Interface &h, int n, DenseVector *x, DenseVector *l, DenseVector *u) {
+  const double inf = start_infinity();
+  DenseVector_Values(l, n, -inf);
+  DenseVector_Values(u, n, inf);
+  DenseVector_Zeros(x, n);
+  h.bounds(h.interface_data, n, x->array, l->array, u->array);
+}
+
+// The statuses at 0, then the host's basis slot over them when it has one.
+template <class Interface>
+void host_basis(const Interface &h, int n, IDenseVector *basis) {
+  IDenseVector_Zeros(basis, n);
+  if (h.basis) h.basis(h.interface_data, n, basis->array);
 }
 
 // F and J of the host at x (n entries) into F and J, with room entries of
