@@ -21,10 +21,10 @@
 #pragma once
 
 #include <climits>
-#include <cstdio>
 
 #include "linalg/evaluation_impl.hpp"
 #include "problems/mcp_impl.hpp"
+#include "problems/start_impl.hpp"
 #include "runtime/memory.hpp"
 #include "runtime/options.hpp"
 
@@ -196,16 +196,6 @@ int conversion_jacobian(void *data, int n, double *x, int wantf, double *f, int 
   return defined ? 0 : 1;
 }
 
-// text formatted with value into buffer, cut to length - 1 characters.
-inline int conversion_text(char *buffer, int length, const char *format, int value) {
-  char text[32];
-  const int full = std::snprintf(text, sizeof text, format, value);
-  const int written = full < length - 1 ? full : length - 1;
-  for (int k = 0; k < written; ++k) buffer[k] = text[k];
-  buffer[written] = '\0';
-  return written;
-}
-
 // Variable i > n is y(i - n); the others are the problem's.
 template <class Side>
 int conversion_variable_name(void *data, int i, char *buffer, int length) {
@@ -213,7 +203,7 @@ int conversion_variable_name(void *data, int i, char *buffer, int length) {
   const ConversionOf<Side> *c = conversion_of<Side>(site, data);
   ZARN_CHECK(buffer != nullptr, "null argument");
   ZARN_CHECK(i >= 1 && i <= c->n + c->m && length >= 1, "invalid argument");
-  if (i > c->n) return conversion_text(buffer, length, "y(%d)", i - c->n);
+  if (i > c->n) return write_cut(buffer, length, "y(%d)", i - c->n);
   return Side::variable_name(c->problem, i, buffer, length);
 }
 
@@ -225,7 +215,7 @@ int conversion_constraint_name(void *data, int i, char *buffer, int length) {
   ZARN_CHECK(buffer != nullptr, "null argument");
   ZARN_CHECK(i >= 1 && i <= c->n + c->m && length >= 1, "invalid argument");
   const int j = c->perm->array[i - 1];
-  if (j > c->n) return conversion_text(buffer, length, "s(%d)", j - c->n);
+  if (j > c->n) return write_cut(buffer, length, "s(%d)", j - c->n);
   return Side::constraint_name(c->problem, j, buffer, length);
 }
 

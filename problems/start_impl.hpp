@@ -64,6 +64,13 @@ bool host_jacobian(const Interface &h, int n, double *x, DenseVector *F, SparseM
   return count <= room && accept_host_columns(J, n, count, marker, order);
 }
 
+// format with one int value into buffer, cut to length - 1 characters
+// (length at least 1) and terminated; returns the characters written.
+inline int write_cut(char *buffer, int length, const char *format, int value) {
+  const int full = std::snprintf(buffer, static_cast<std::size_t>(length), format, value);
+  return std::min(full, length - 1);
+}
+
 // The name of model variable i (row i when constraint) into buffer, from
 // the host's slot or the default "x[%5d]" / "f[%5d]"; returns the slot's
 // result or the characters written.
@@ -71,12 +78,7 @@ template <class Interface>
 int host_name(const Interface &h, int i, char *buffer, int length, bool constraint) {
   int (*slot)(void *, int, char *, int) = constraint ? h.constraint_name : h.variable_name;
   if (slot) return slot(h.interface_data, i, buffer, length);
-  char text[32];
-  const int full = std::snprintf(text, sizeof text, constraint ? "f[%5d]" : "x[%5d]", i);
-  const int written = std::min(full, length - 1);
-  for (int c = 0; c < written; ++c) buffer[c] = text[c];
-  buffer[written] = '\0';
-  return written;
+  return write_cut(buffer, length, constraint ? "f[%5d]" : "x[%5d]", i);
 }
 
 // Bounds beyond +-infinity are clipped to it; bounds within tolerance of
