@@ -86,11 +86,7 @@ void reduce_q(LCP *lcp) {
 void write_name(LCP *lcp, int i, char *buf, int len, const char *op, bool variable) {
   zarn::lcp_check_name("LCP", op, lcp != nullptr, buf, i, lcp ? lcp->alg_size : 0, len);
   const int full = lcp->n_fixed > 0 ? lcp->alg_to_mod->array[i - 1] : i;
-  const LCP_Interface *iface = current_interface;
-  zarn::NameSlot slot = iface == nullptr ? nullptr
-                        : variable       ? iface->variable_name
-                                         : iface->constraint_name;
-  zarn::lcp_write_name(slot, iface ? iface->interface_data : nullptr, full, buf, len, variable);
+  zarn::lcp_record_name(current_interface, full, buf, len, variable);
 }
 
 }  // namespace

@@ -71,11 +71,7 @@ void clone_vectors(const Vectors &to, const Vectors &from) {
 
 void write_name(PLCP *p, int i, char *buf, int len, const char *op, bool variable) {
   zarn::lcp_check_name("PLCP", op, p != nullptr, buf, i, p ? p->alg_size : 0, len);
-  const PLCP_Interface *iface = current_interface;
-  zarn::NameSlot slot = iface == nullptr ? nullptr
-                        : variable       ? iface->variable_name
-                                         : iface->constraint_name;
-  zarn::lcp_write_name(slot, iface ? iface->interface_data : nullptr, i, buf, len, variable);
+  zarn::lcp_record_name(current_interface, i, buf, len, variable);
 }
 
 // F of e := alg_M x + alg_q + t alg_r; the caller has checked the sizes.
@@ -211,9 +207,7 @@ int PLCP_Start(PLCP *p) {
 }
 
 void PLCP_Finish(PLCP *p, DenseVector *x, double t, IDenseVector *basis, int basisT) {
-  if (p == nullptr || x == nullptr) Error("PLCP: Finish: null argument.\n");
-  if (x->elements != p->alg_size || (basis != nullptr && basis->elements != p->alg_size))
-    Error("PLCP: Finish: incorrect argument.\n");
+  zarn::parametric_check_finish("PLCP", p, x, basis);
   DenseVector_Clone(p->mod_x, x, nullptr);
   if (basis != nullptr) IDenseVector_Clone(p->mod_basis, basis, nullptr);
   p->mod_basisT = basisT;
@@ -225,21 +219,14 @@ void PLCP_Finish(PLCP *p, DenseVector *x, double t, IDenseVector *basis, int bas
 }
 
 int PLCP_Function(PLCP *p, DenseVector *x, double t, Evaluation *e) {
-  if (p == nullptr || x == nullptr || e == nullptr) Error("PLCP: Function: null argument.\n");
-  if (p->alg_size == 0 || x->elements != p->alg_size) Error("PLCP: Function: incorrect argument.\n");
-  if (e->max_size < p->alg_size) Error("PLCP: Function: dest too small.\n");
+  zarn::parametric_check_function("PLCP", p, x, e);
   Evaluation_SetSize(e, p->alg_size);
   evaluate(p, x, t, e);
   return 1;
 }
 
 int PLCP_Jacobian(PLCP *p, DenseVector *x, double t, Evaluation *e, DenseVector *dfdt) {
-  if (p == nullptr || x == nullptr || e == nullptr || dfdt == nullptr)
-    Error("PLCP: Jacobian: null argument.\n");
-  if (p->alg_size == 0 || x->elements != p->alg_size)
-    Error("PLCP: Jacobian: incorrectly sized argument.\n");
-  if (e->max_size < p->alg_size || e->max_nnz < p->alg_nnz || dfdt->max_elements < p->alg_size)
-    Error("PLCP: Jacobian: dest too small.\n");
+  zarn::parametric_check_jacobian("PLCP", p, x, e, dfdt);
   SparseMatrix_Clone(e->j, p->alg_M, nullptr, nullptr, 1);
   DenseVector_Clone(dfdt, p->alg_r, nullptr);
   evaluate(p, x, t, e);

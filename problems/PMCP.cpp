@@ -120,11 +120,7 @@ int evaluate_model(PMCP *p, const PMCP_Interface *iface, const char *op, int n, 
 void write_name(PMCP *p, int i, char *buf, int len, const char *op, bool variable) {
   zarn::lcp_check_name("PMCP", op, p != nullptr, buf, i, p ? p->alg_size : 0, len);
   const int model = p->n_fixed > 0 ? p->alg_to_mod->array[i - 1] : i;
-  const PMCP_Interface *iface = current_interface;
-  zarn::NameSlot slot = iface == nullptr ? nullptr
-                        : variable       ? iface->variable_name
-                                         : iface->constraint_name;
-  zarn::lcp_write_name(slot, iface ? iface->interface_data : nullptr, model, buf, len, variable);
+  zarn::lcp_record_name(current_interface, model, buf, len, variable);
 }
 
 }  // namespace
@@ -258,9 +254,7 @@ int PMCP_Start(PMCP *p) {
 }
 
 void PMCP_Finish(PMCP *p, DenseVector *x, double t, IDenseVector *basis, int basisT) {
-  if (p == nullptr || x == nullptr) Error("PMCP: Finish: null argument.\n");
-  if (x->elements != p->alg_size || (basis != nullptr && basis->elements != p->alg_size))
-    Error("PMCP: Finish: incorrect argument.\n");
+  zarn::parametric_check_finish("PMCP", p, x, basis);
   if (p->n_fixed > 0) {
     const int *to_mod = p->alg_to_mod->array;
     double *mx = p->mod_x->array;
@@ -287,9 +281,7 @@ void PMCP_Finish(PMCP *p, DenseVector *x, double t, IDenseVector *basis, int bas
 }
 
 int PMCP_Function(PMCP *p, DenseVector *x, double t, Evaluation *e) {
-  if (p == nullptr || x == nullptr || e == nullptr) Error("PMCP: Function: null argument.\n");
-  if (p->alg_size == 0 || x->elements != p->alg_size) Error("PMCP: Function: incorrect argument.\n");
-  if (e->max_size < p->alg_size) Error("PMCP: Function: dest too small.\n");
+  zarn::parametric_check_function("PMCP", p, x, e);
   const PMCP_Interface *iface = calling_interface("Function");
   int n = 0;
   double *point = model_point(p, x, &n);
@@ -302,12 +294,7 @@ int PMCP_Function(PMCP *p, DenseVector *x, double t, Evaluation *e) {
 }
 
 int PMCP_Jacobian(PMCP *p, DenseVector *x, double t, Evaluation *e, DenseVector *dfdt) {
-  if (p == nullptr || x == nullptr || e == nullptr || dfdt == nullptr)
-    Error("PMCP: Jacobian: null argument.\n");
-  if (p->alg_size == 0 || x->elements != p->alg_size)
-    Error("PMCP: Jacobian: incorrectly sized argument.\n");
-  if (e->max_size < p->alg_size || e->max_nnz < p->alg_nnz || dfdt->max_elements < p->alg_size)
-    Error("PMCP: Jacobian: dest too small.\n");
+  zarn::parametric_check_jacobian("PMCP", p, x, e, dfdt);
   const PMCP_Interface *iface = calling_interface("Jacobian");
   int n = 0;
   double *point = model_point(p, x, &n);

@@ -71,6 +71,15 @@ void lcp_check_name(const char *module, const char *op, bool have_record, const 
 // (terminated whatever it wrote), else "x[%5d]" or "f[%5d]", cut to len.
 void lcp_write_name(NameSlot slot, void *data, int i, char *buf, int len, bool variable);
 
+// The same through the installed record iface (null: none installed).
+template <class Interface>
+void lcp_record_name(const Interface *iface, int i, char *buf, int len, bool variable) {
+  NameSlot slot = iface == nullptr ? nullptr
+                  : variable       ? iface->variable_name
+                                   : iface->constraint_name;
+  lcp_write_name(slot, iface ? iface->interface_data : nullptr, i, buf, len, variable);
+}
+
 }  // namespace zarn
 
 // One accessor of the record type Rec, reading expr of its argument p; a

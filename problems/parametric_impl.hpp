@@ -1,10 +1,12 @@
 // The pieces the two parametric records (PLCP, PMCP) share: the opening of
-// their starts and their status correction. Both work on a record with the
+// their starts, their status correction, the argument checks of their
+// evaluations and finish, and their clone. Both work on a record with the
 // model fields size, nnz, mod_l, mod_u, mod_x, mod_basis, mod_t, mod_t_l,
 // mod_t_u and mod_basisT, and an interface record with the slots start,
 // problem_size, bounds and basis of the same shapes.
 #pragma once
 
+#include "linalg/evaluation_impl.hpp"
 #include "linalg/vector_impl.hpp"
 #include "problems/lcp_shapes.hpp"
 #include "runtime/options.hpp"
@@ -67,6 +69,39 @@ void parametric_open(const char *module, R *p, const I *iface, void (*size)(R *,
 
   lcp_check_bounds(module, n, p->mod_l->array, p->mod_u->array, p->mod_x->array);
   lcp_check_bounds(module, 1, &p->mod_t_l, &p->mod_t_u, &p->mod_t);
+}
+
+// The checks of an evaluation at an algorithm point x, in the module's
+// sentences: a null argument, a record never started or a point of another
+// length, an evaluation (or dF/dt) without room for the algorithm view.
+template <class R>
+void parametric_check_function(const char *module, const R *p, const DenseVector *x,
+                               const Evaluation *e) {
+  if (p == nullptr || x == nullptr || e == nullptr) Error("%s: Function: null argument.\n", module);
+  if (p->alg_size == 0 || x->elements != p->alg_size)
+    Error("%s: Function: incorrect argument.\n", module);
+  if (e->max_size < p->alg_size) Error("%s: Function: dest too small.\n", module);
+}
+
+template <class R>
+void parametric_check_jacobian(const char *module, const R *p, const DenseVector *x,
+                               const Evaluation *e, const DenseVector *dfdt) {
+  if (p == nullptr || x == nullptr || e == nullptr || dfdt == nullptr)
+    Error("%s: Jacobian: null argument.\n", module);
+  if (p->alg_size == 0 || x->elements != p->alg_size)
+    Error("%s: Jacobian: incorrectly sized argument.\n", module);
+  if (e->max_size < p->alg_size || e->max_nnz < p->alg_nnz || dfdt->max_elements < p->alg_size)
+    Error("%s: Jacobian: dest too small.\n", module);
+}
+
+// The finish's checks: a point (and statuses, when given) of the
+// algorithm view's length.
+template <class R>
+void parametric_check_finish(const char *module, const R *p, const DenseVector *x,
+                             const IDenseVector *basis) {
+  if (p == nullptr || x == nullptr) Error("%s: Finish: null argument.\n", module);
+  if (x->elements != p->alg_size || (basis != nullptr && basis->elements != p->alg_size))
+    Error("%s: Finish: incorrect argument.\n", module);
 }
 
 // The algorithm view's parameter, its bounds and its status := the model's.
