@@ -26,48 +26,31 @@ ReportProblem view(CNS *cns) {
                        nullptr};
 }
 
-int size_of(const Site &site, CNS *cns) {
-  ZARN_CHECK(cns != nullptr, "null argument");
-  return cns->alg_size;
-}
+using Reports = zarn::RecordReports<CNS, view>;
 
 }  // namespace
 
 extern "C" {
 
 void CNS_Initial_Statistics(CNS *cns, DenseVector *x, Evaluation *eval, int mode, int *printed) {
-  const Site site = cns_site("Initial_Statistics");
-  ZARN_CHECK(printed != nullptr, "null argument");
-  zarn::check_report_point(site, size_of(site, cns), x, eval);
-  zarn::report_initial(view(cns), x, eval, mode, printed);
+  Reports::initial(cns_site("Initial_Statistics"), cns, x, eval, mode, printed);
 }
 
 void CNS_Final_Statistics(CNS *cns, DenseVector *x, Evaluation *eval, int code, int mode,
                           int *printed) {
-  const Site site = cns_site("Final_Statistics");
-  ZARN_CHECK(printed != nullptr, "null argument");
-  zarn::check_report_point(site, size_of(site, cns), x, eval);
-  zarn::report_final(view(cns), x, eval, code, mode, printed);
+  Reports::final_statistics(cns_site("Final_Statistics"), cns, x, eval, code, mode, printed);
 }
 
 void CNS_Point_Statistics(CNS *cns, DenseVector *x, Evaluation *eval, int mode) {
-  const Site site = cns_site("Point_Statistics");
-  zarn::check_report_point(site, size_of(site, cns), x, eval);
-  zarn::report_point(view(cns), x, eval, mode);
+  Reports::point(cns_site("Point_Statistics"), cns, x, eval, mode);
 }
 
 void CNS_Jacobian_Norm_Statistics(CNS *cns, SparseMatrix *J, int mode) {
-  const Site site = cns_site("Jacobian_Norm_Statistics");
-  zarn::check_report_matrix(site, size_of(site, cns), J);
-  zarn::report_jacobian_norm(view(cns), J, mode);
+  Reports::jacobian_norm(cns_site("Jacobian_Norm_Statistics"), cns, J, mode);
 }
 
 void CNS_Degeneracy_Statistics(CNS *cns, DenseVector *x, DenseVector *F, int mode) {
-  const Site site = cns_site("Degeneracy_Statistics");
-  const int n = size_of(site, cns);
-  zarn::check_report_vector(site, n, x);
-  zarn::check_report_vector(site, n, F);
-  zarn::report_degeneracy(view(cns), x, F, mode);
+  Reports::degeneracy(cns_site("Degeneracy_Statistics"), cns, x, F, mode);
 }
 
 }  // extern "C"

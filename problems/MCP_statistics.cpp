@@ -274,13 +274,6 @@ void check_report_point(const Site &site, int size, DenseVector *x, Evaluation *
 
 namespace {
 
-// Every object is of the algorithm view: x, F and J's rows and columns have
-// alg_size entries.
-int size_of(const Site &site, MCP *mcp) {
-  ZARN_CHECK(mcp != nullptr, "null argument");
-  return mcp->alg_size;
-}
-
 int variable_name(void *record, int i, char *buffer, int length) {
   return MCP_VariableName(static_cast<MCP *>(record), i, buffer, length);
 }
@@ -326,51 +319,39 @@ void residual_block(void *record, DenseVector *x, Evaluation *eval, int m) {
   Output_Printf(m, "Two-Norm of Grad Fischer Fcn. . % 5.4e\n", DenseVector_TwoNorm(g));
 }
 
+using Reports = zarn::RecordReports<MCP, view>;
+
 }  // namespace
 
 extern "C" {
 
 void MCP_Initial_Statistics(MCP *mcp, DenseVector *x, Evaluation *eval, int mode, int *printed) {
-  const Site site = mcp_site("Initial_Statistics");
-  ZARN_CHECK(printed != nullptr, "null argument");
-  zarn::check_report_point(site, size_of(site, mcp), x, eval);
-  zarn::report_initial(view(mcp), x, eval, mode, printed);
+  Reports::initial(mcp_site("Initial_Statistics"), mcp, x, eval, mode, printed);
 }
 
 void MCP_Final_Statistics(MCP *mcp, DenseVector *x, Evaluation *eval, int code, int mode,
                           int *printed) {
-  const Site site = mcp_site("Final_Statistics");
-  ZARN_CHECK(printed != nullptr, "null argument");
-  zarn::check_report_point(site, size_of(site, mcp), x, eval);
-  zarn::report_final(view(mcp), x, eval, code, mode, printed);
+  Reports::final_statistics(mcp_site("Final_Statistics"), mcp, x, eval, code, mode, printed);
 }
 
 void MCP_FinalStatus(int code, int mode) { zarn::report_exit(code, mode); }
 
 void MCP_Residual_Statistics(MCP *mcp, DenseVector *x, Evaluation *eval, int mode) {
   const Site site = mcp_site("Residual_Statistics");
-  zarn::check_report_point(site, size_of(site, mcp), x, eval);
+  zarn::check_report_point(site, Reports::size(site, mcp), x, eval);
   residual_block(mcp, x, eval, mode);
 }
 
 void MCP_Point_Statistics(MCP *mcp, DenseVector *x, Evaluation *eval, int mode) {
-  const Site site = mcp_site("Point_Statistics");
-  zarn::check_report_point(site, size_of(site, mcp), x, eval);
-  zarn::report_point(view(mcp), x, eval, mode);
+  Reports::point(mcp_site("Point_Statistics"), mcp, x, eval, mode);
 }
 
 void MCP_Jacobian_Norm_Statistics(MCP *mcp, SparseMatrix *J, int mode) {
-  const Site site = mcp_site("Jacobian_Norm_Statistics");
-  zarn::check_report_matrix(site, size_of(site, mcp), J);
-  zarn::report_jacobian_norm(view(mcp), J, mode);
+  Reports::jacobian_norm(mcp_site("Jacobian_Norm_Statistics"), mcp, J, mode);
 }
 
 void MCP_Degeneracy_Statistics(MCP *mcp, DenseVector *x, DenseVector *F, int mode) {
-  const Site site = mcp_site("Degeneracy_Statistics");
-  const int n = size_of(site, mcp);
-  zarn::check_report_vector(site, n, x);
-  zarn::check_report_vector(site, n, F);
-  zarn::report_degeneracy(view(mcp), x, F, mode);
+  Reports::degeneracy(mcp_site("Degeneracy_Statistics"), mcp, x, F, mode);
 }
 
 }  // extern "C"

@@ -54,4 +54,42 @@ void check_report_vector(const Site &site, int size, DenseVector *v);
 void check_report_matrix(const Site &site, int size, SparseMatrix *J);
 void check_report_point(const Site &site, int size, DenseVector *x, Evaluation *eval);
 
+// The exported reports of a record type R, printed over View(r): each
+// checks at its site that the record exists ("null argument") and that its
+// objects belong to the record's algorithm view (alg_size entries), the
+// initial and final ones first that printed does.
+template <class R, ReportProblem (*View)(R *)>
+struct RecordReports {
+  static int size(const Site &site, R *r) {
+    ZARN_CHECK(r != nullptr, "null argument");
+    return r->alg_size;
+  }
+  static void initial(const Site &site, R *r, DenseVector *x, Evaluation *eval, int mode,
+                      int *printed) {
+    ZARN_CHECK(printed != nullptr, "null argument");
+    check_report_point(site, size(site, r), x, eval);
+    report_initial(View(r), x, eval, mode, printed);
+  }
+  static void final_statistics(const Site &site, R *r, DenseVector *x, Evaluation *eval, int code,
+                               int mode, int *printed) {
+    ZARN_CHECK(printed != nullptr, "null argument");
+    check_report_point(site, size(site, r), x, eval);
+    report_final(View(r), x, eval, code, mode, printed);
+  }
+  static void point(const Site &site, R *r, DenseVector *x, Evaluation *eval, int mode) {
+    check_report_point(site, size(site, r), x, eval);
+    report_point(View(r), x, eval, mode);
+  }
+  static void jacobian_norm(const Site &site, R *r, SparseMatrix *J, int mode) {
+    check_report_matrix(site, size(site, r), J);
+    report_jacobian_norm(View(r), J, mode);
+  }
+  static void degeneracy(const Site &site, R *r, DenseVector *x, DenseVector *F, int mode) {
+    const int n = size(site, r);
+    check_report_vector(site, n, x);
+    check_report_vector(site, n, F);
+    report_degeneracy(View(r), x, F, mode);
+  }
+};
+
 }  // namespace zarn
