@@ -631,16 +631,9 @@ TEST_F(DenseVectorTest, DistanceAndInnerProducts) {
 
 // ---- every error report ----
 
-struct DeathCase {
-  const char *name;
-  std::function<void()> run;
-  const char *op;
-  const char *msg;
-};
-
 DenseVector *full() { return make({1, 2, 3}); }  // capacity 3, length 3
 
-const DeathCase kDeaths[] = {
+const zarn_test::ErrorCase kDeaths[] = {
     // lifecycle and access
     {"Create negative", [] { DenseVector_Create(-1); }, "Create", "invalid argument"},
     {"Reference null", [] { DenseVector_Reference(nullptr); }, "Reference", "null argument"},
@@ -856,10 +849,7 @@ const DeathCase kDeaths[] = {
 };
 
 TEST_F(DenseVectorTest, ErrorsReportOperationAndMessage) {
-  for (const DeathCase &c : kDeaths) {
-    SCOPED_TRACE(c.name);
-    EXPECT_ZARN_ERROR(c.run(), "DenseVector", c.op, c.msg);
-  }
+  zarn_test::expect_errors("DenseVector", kDeaths);
 }
 
 }  // namespace

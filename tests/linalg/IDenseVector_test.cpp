@@ -370,16 +370,9 @@ TEST_F(IDenseVectorTest, ComparisonsAndInnerProducts) {
 
 // ---- every error report ----
 
-struct DeathCase {
-  const char *name;
-  std::function<void()> run;
-  const char *op;
-  const char *msg;
-};
-
 IDenseVector *full() { return imake({1, 2, 3}); }  // capacity 3, length 3
 
-const DeathCase kDeaths[] = {
+const zarn_test::ErrorCase kDeaths[] = {
     {"Create negative", [] { IDenseVector_Create(-1); }, "Create", "invalid argument"},
     {"Destroy null", [] { IDenseVector_Destroy(nullptr); }, "Destroy", "null argument"},
     {"Size negative", [] { IDenseVector_Size(full(), -1); }, "Size", "invalid argument"},
@@ -490,10 +483,7 @@ const DeathCase kDeaths[] = {
 };
 
 TEST_F(IDenseVectorTest, ErrorsReportOperationAndMessage) {
-  for (const DeathCase &c : kDeaths) {
-    SCOPED_TRACE(c.name);
-    EXPECT_ZARN_ERROR(c.run(), "IDenseVector", c.op, c.msg);
-  }
+  zarn_test::expect_errors("IDenseVector", kDeaths);
 }
 
 }  // namespace

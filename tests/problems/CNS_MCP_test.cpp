@@ -291,14 +291,7 @@ void *data_of(MCP *mcp) {
   return r.interface_data;
 }
 
-struct DeathCase {
-  const char *name;
-  std::function<void()> run;
-  const char *op;
-  const char *msg;
-};
-
-const DeathCase kDeaths[] = {
+const zarn_test::ErrorCase kDeaths[] = {
     {"to without a CNS", [] { MCP *m; CNStoMCP(nullptr, &m, nullptr, nullptr); }, "CNStoMCP",
      "null argument"},
     {"to without a place for the MCP",
@@ -429,10 +422,7 @@ const DeathCase kDeaths[] = {
 };
 
 TEST_F(CNSMCPDeathTest, ErrorTable) {
-  for (const auto &c : kDeaths) {
-    SCOPED_TRACE(c.name);
-    EXPECT_ZARN_ERROR(c.run(), "CNS_MCP", c.op, c.msg);
-  }
+  zarn_test::expect_errors("CNS_MCP", kDeaths);
 }
 
 // ---------------------------------------------------------------------------

@@ -52,14 +52,7 @@ void start_with(int n, int nnz, int claimed = 0) {
   CNS_Start(cns);
 }
 
-struct DeathCase {
-  const char *name;
-  std::function<void()> run;
-  const char *op;
-  const char *msg;
-};
-
-const DeathCase kDeaths[] = {
+const zarn_test::ErrorCase kDeaths[] = {
     {"create with negative n", [] { CNS_Create(-1, 0); }, "Create", "invalid argument"},
     {"create with negative nnz", [] { CNS_Create(1, -1); }, "Create", "invalid argument"},
     {"create beyond int", [] { CNS_Create(50000, INT_MAX - 10); }, "Create",
@@ -186,10 +179,7 @@ const DeathCase kDeaths[] = {
 };
 
 TEST_F(CNSDeathTest, ErrorTable) {
-  for (const auto &c : kDeaths) {
-    SCOPED_TRACE(c.name);
-    EXPECT_ZARN_ERROR(c.run(), "CNS", c.op, c.msg);
-  }
+  zarn_test::expect_errors("CNS", kDeaths);
 }
 
 }  // namespace

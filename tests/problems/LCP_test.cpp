@@ -288,12 +288,6 @@ TEST_F(LcpTest, ProblemClassAndReferences) {
   LCP_Destroy(lcp);
 }
 
-struct DeathCase {
-  const char *name;
-  std::function<void()> run;
-  const char *sentence;
-};
-
 // Starts a host prepared by setup on a fresh record.
 std::function<void()> start_with(std::function<void(Host &)> setup) {
   return [setup] {
@@ -354,7 +348,7 @@ TEST_F(LcpTest, HostDataThatAreNotNumbersEndTheStart) {
 }
 
 TEST_F(LcpTest, ErrorsEndTheProcess) {
-  const DeathCase cases[] = {
+  const zarn_test::SentenceCase cases[] = {
       {"no record installed", [] { LCP_SetInterface(nullptr); LCP_Start(LCP_Create(1, 1), 0); },
        "LCP: Start: null interface.\n"},
       {"built-in record", [] { LCP_SetInterface(kBuiltin); LCP_Start(LCP_Create(1, 1), 0); },
@@ -443,10 +437,7 @@ TEST_F(LcpTest, ErrorsEndTheProcess) {
       {"alg l of null", [] { LCP_GetAlgL(nullptr); }, "LCP: GetAlgL: null argument.\n"},
       {"destroy null", [] { LCP_Destroy(nullptr); }, "LCP: Destroy: null argument.\n"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_ZARN_SENTENCE(c.run(), c.sentence);
-  }
+  zarn_test::expect_sentences(cases);
 }
 
 }  // namespace

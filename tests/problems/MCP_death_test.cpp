@@ -50,14 +50,7 @@ void set_without(int slot) {
   MCP_SetInterface(mcp, &r);
 }
 
-struct DeathCase {
-  const char *name;
-  std::function<void()> run;
-  const char *op;
-  const char *msg;
-};
-
-const DeathCase kDeaths[] = {
+const zarn_test::ErrorCase kDeaths[] = {
     {"create with negative n", [] { MCP_Create(-1, 0); }, "Create", "invalid argument"},
     {"create with negative nnz", [] { MCP_Create(1, -1); }, "Create", "invalid argument"},
     {"create beyond int", [] { MCP_Create(50000, INT_MAX - 10); }, "Create",
@@ -225,10 +218,7 @@ const DeathCase kDeaths[] = {
 };
 
 TEST_F(MCPDeathTest, ErrorTable) {
-  for (const auto &c : kDeaths) {
-    SCOPED_TRACE(c.name);
-    EXPECT_ZARN_ERROR(c.run(), "MCP", c.op, c.msg);
-  }
+  zarn_test::expect_errors("MCP", kDeaths);
 }
 
 }  // namespace

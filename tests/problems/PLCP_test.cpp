@@ -397,15 +397,9 @@ std::function<void()> start_with(std::function<void(PlcpHost &)> spoil) {
   };
 }
 
-struct DeathCase {
-  const char *name;
-  std::function<void()> run;
-  const char *sentence;
-};
-
 TEST_F(PlcpTest, ErrorsEndTheProcess) {
   const double nan = std::nan("");
-  const DeathCase cases[] = {
+  const zarn_test::SentenceCase cases[] = {
       {"no record", [] { PLCP_SetInterface(nullptr); PLCP_Start(PLCP_Create(1, 1)); },
        "PLCP: Start: null interface.\n"},
       {"built-in record", [] { PLCP_Start(PLCP_Create(1, 1)); }, "PLCP: Start: null interface.\n"},
@@ -543,10 +537,7 @@ TEST_F(PlcpTest, ErrorsEndTheProcess) {
       {"destroy null", [] { PLCP_Destroy(nullptr); }, "PLCP: Destroy: null argument.\n"},
       {"reference null", [] { PLCP_Reference(nullptr); }, "PLCP: Reference: null argument.\n"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_ZARN_SENTENCE(c.run(), c.sentence);
-  }
+  zarn_test::expect_sentences(cases);
 }
 
 }  // namespace

@@ -308,15 +308,9 @@ std::function<void()> evaluate_with(std::function<void(PmcpHost &)> spoil, bool 
   };
 }
 
-struct DeathCase {
-  const char *name;
-  std::function<void()> run;
-  const char *sentence;
-};
-
 TEST_F(PmcpTest, ErrorsEndTheProcess) {
   const double nan = std::nan("");
-  const DeathCase cases[] = {
+  const zarn_test::SentenceCase cases[] = {
       {"no record", [] { PMCP_SetInterface(nullptr); PMCP_Start(PMCP_Create(1, 1)); },
        "PMCP: Start: null interface.\n"},
       {"built-in record", [] { PMCP_Start(PMCP_Create(1, 1)); }, "PMCP: Start: null interface.\n"},
@@ -441,10 +435,7 @@ TEST_F(PmcpTest, ErrorsEndTheProcess) {
       {"destroy null", [] { PMCP_Destroy(nullptr); }, "PMCP: Destroy: null argument.\n"},
       {"reference null", [] { PMCP_Reference(nullptr); }, "PMCP: Reference: null argument.\n"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_ZARN_SENTENCE(c.run(), c.sentence);
-  }
+  zarn_test::expect_sentences(cases);
 }
 
 }  // namespace

@@ -128,14 +128,7 @@ void *data_of(MCP *mcp) {
   return r.interface_data;
 }
 
-struct DeathCase {
-  const char *name;
-  std::function<void()> run;
-  const char *op;
-  const char *msg;
-};
-
-const DeathCase kDeaths[] = {
+const zarn_test::ErrorCase kDeaths[] = {
     {"to without a QP", [] { QPtoMCP(nullptr); }, "QPtoMCP", "null argument"},
     {"from without a QP",
      [] {
@@ -221,10 +214,7 @@ const DeathCase kDeaths[] = {
 };
 
 TEST_F(QPMCPDeathTest, ErrorTable) {
-  for (const auto &c : kDeaths) {
-    SCOPED_TRACE(c.name);
-    EXPECT_ZARN_ERROR(c.run(), "QP_MCP", c.op, c.msg);
-  }
+  zarn_test::expect_errors("QP_MCP", kDeaths);
 }
 
 // ---------------------------------------------------------------------------

@@ -295,13 +295,7 @@ void start_with(int n, int claimed) {
   QP_Start(QP_Create(1, 1));
 }
 
-struct DeathCase {
-  const char *name;
-  std::function<void()> run;
-  const char *sentence;
-};
-
-const DeathCase kDeaths[] = {
+const zarn_test::SentenceCase kDeaths[] = {
     {"create with n 0", [] { QP_Create(0, 1); }, "QP: Create: invalid argument.\n"},
     {"create with nnz 0", [] { QP_Create(1, 0); }, "QP: Create: invalid argument.\n"},
     {"create beyond int", [] { QP_Create(50000, INT_MAX - 10); }, "Problem size too large.\n"},
@@ -396,10 +390,7 @@ const DeathCase kDeaths[] = {
 };
 
 TEST_F(QPDeathTest, ErrorTable) {
-  for (const auto &c : kDeaths) {
-    SCOPED_TRACE(c.name);
-    EXPECT_ZARN_SENTENCE(c.run(), c.sentence);
-  }
+  zarn_test::expect_sentences(kDeaths);
 }
 
 }  // namespace

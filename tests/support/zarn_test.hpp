@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,3 +72,40 @@ std::string literal_re(const std::string &text);
 #define EXPECT_ZARN_SENTENCE(stmt, sentence)                                  \
   EXPECT_EXIT({ ::zarn_test::prepare_death(); stmt; },                        \
               ::testing::ExitedWithCode(255), ::zarn_test::literal_re(sentence))
+
+namespace zarn_test {
+
+// A row of an error table: what runs, and the report of the table's module
+// it ends the process with (operation and message).
+struct ErrorCase {
+  const char *name;
+  std::function<void()> run;
+  const char *op;
+  const char *msg;
+};
+
+// A row whose report is a whole sentence, given literally.
+struct SentenceCase {
+  const char *name;
+  std::function<void()> run;
+  const char *sentence;
+};
+
+// Every row of the table ends the process with its report.
+template <class Table>
+void expect_errors(const char *module, const Table &table) {
+  for (const ErrorCase &c : table) {
+    SCOPED_TRACE(c.name);
+    EXPECT_ZARN_ERROR(c.run(), module, c.op, c.msg);
+  }
+}
+
+template <class Table>
+void expect_sentences(const Table &table) {
+  for (const SentenceCase &c : table) {
+    SCOPED_TRACE(c.name);
+    EXPECT_ZARN_SENTENCE(c.run(), c.sentence);
+  }
+}
+
+}  // namespace zarn_test
