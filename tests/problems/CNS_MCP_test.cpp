@@ -47,12 +47,6 @@ struct Converted {
   }
 };
 
-std::string name_of(int (*slot)(void *, int, char *, int), void *data, int i) {
-  char buffer[64];
-  slot(data, i, buffer, sizeof buffer);
-  return buffer;
-}
-
 TEST_F(CNSMCPTest, OneBoundedVariableGetsAFreeMultiplierAndSwapsRows) {
   Converted c(one_bounded());
   ASSERT_NE(c.mcp, nullptr);
@@ -283,12 +277,6 @@ MCP *converted(CNS **cns_out = nullptr) {
   CNStoMCP(cns, &mcp, nullptr, nullptr);
   if (cns_out) *cns_out = cns;
   return mcp;
-}
-
-void *data_of(MCP *mcp) {
-  MCP_Interface r;
-  MCP_GetInterface(mcp, &r);
-  return r.interface_data;
 }
 
 const zarn_test::ErrorCase kDeaths[] = {

@@ -14,17 +14,6 @@ namespace {
 
 class CNSTest : public zarn_test::ZarnTest {};
 
-// F = x - c with a diagonal Jacobian.
-Host shifted_identity(const Vec &c) {
-  Dense M(c.size(), Vec(c.size(), 0.0));
-  Vec q(c.size());
-  for (size_t i = 0; i < c.size(); ++i) {
-    M[i][i] = 1.0;
-    q[i] = -c[i];
-  }
-  return Host::linear(M, q);
-}
-
 struct CapacityCase {
   const char *name;
   int n, nnz;

@@ -12,17 +12,6 @@ namespace {
 
 class MCPStartTest : public zarn_test::ZarnTest {};
 
-// F = x - c with a diagonal Jacobian: defined everywhere, easy to read.
-Host shifted_identity(const Vec &c) {
-  Dense M(c.size(), Vec(c.size(), 0.0));
-  Vec q(c.size());
-  for (size_t i = 0; i < c.size(); ++i) {
-    M[i][i] = 1.0;
-    q[i] = -c[i];
-  }
-  return Host::linear(M, q);
-}
-
 TEST_F(MCPStartTest, CallsTheHostInOrder) {
   Host host = shifted_identity({1.0, 2.0});
   host.basis = {1, 0};

@@ -26,12 +26,6 @@ Host boxed() {
   return h;
 }
 
-std::string name_of(int (*slot)(void *, int, char *, int), void *data, int i) {
-  char buffer[64];
-  slot(data, i, buffer, sizeof buffer);
-  return buffer;
-}
-
 TEST_F(QPMCPTest, TwoBoundedVariablesGiveFourAndSwapTheRows) {
   Host h = boxed();
   install(h);
@@ -120,12 +114,6 @@ MCP *converted(QP **qp_out = nullptr) {
   QP *qp = QP_Create(2, 4);
   if (qp_out) *qp_out = qp;
   return QPtoMCP(qp);
-}
-
-void *data_of(MCP *mcp) {
-  MCP_Interface r;
-  MCP_GetInterface(mcp, &r);
-  return r.interface_data;
 }
 
 const zarn_test::ErrorCase kDeaths[] = {

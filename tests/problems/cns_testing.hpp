@@ -1,7 +1,8 @@
 // Fixtures of the CNS, QP and conversion tests: the test host of the MCP
 // tests installed as a CNS or QP callback record (the slots are the same),
-// owning handles, and a fixture with the solver's options for solving the
-// converted problems end to end.
+// owning handles, readers of a converted MCP's names and data word, and a
+// fixture with the solver's options for solving the converted problems end
+// to end.
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@ using mcp_test::Host;
 using mcp_test::IV;
 using mcp_test::kInf;
 using mcp_test::MCPHandle;
+using mcp_test::shifted_identity;
 using mcp_test::Vec;
 using mcp_test::values;
 using sparse_test::vec;
@@ -61,6 +63,20 @@ inline CNSHandle make_cns(Host &h) {
 // An evaluation record sized to the algorithm view.
 inline EV alg_evaluation(CNS *cns) {
   return EV(Evaluation_Create(CNS_GetMaxAlgSize(cns), CNS_GetMaxAlgNNZ(cns)));
+}
+
+// What a name slot of a record writes for index i.
+inline std::string name_of(int (*slot)(void *, int, char *, int), void *data, int i) {
+  char buffer[64];
+  slot(data, i, buffer, sizeof buffer);
+  return buffer;
+}
+
+// The data word of the callback record installed in a converted MCP.
+inline void *data_of(MCP *mcp) {
+  MCP_Interface r;
+  MCP_GetInterface(mcp, &r);
+  return r.interface_data;
 }
 
 // The QP's callback record is process-wide and held by pointer: a test

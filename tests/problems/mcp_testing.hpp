@@ -52,6 +52,17 @@ inline Host nonlinear_host() {
   return h;
 }
 
+// F = x - c with a diagonal Jacobian: defined everywhere, easy to read.
+inline Host shifted_identity(const Vec &c) {
+  Dense M(c.size(), Vec(c.size(), 0.0));
+  Vec q(c.size());
+  for (size_t i = 0; i < c.size(); ++i) {
+    M[i][i] = 1.0;
+    q[i] = -c[i];
+  }
+  return Host::linear(M, q);
+}
+
 // F and J of the algorithm view at x.
 inline Vec alg_f(MCP *mcp, Evaluation *e, const Vec &x, int *defined = nullptr) {
   DV xv = sparse_test::vec(x);
