@@ -58,16 +58,6 @@ bool has_required_slots(const PLCP_Interface *r) {
   return r->problem_size != nullptr && r->get_data != nullptr;
 }
 
-// The five vectors of one view, in the order l, u, x, q, r.
-struct Vectors {
-  DenseVector **v[5];
-};
-Vectors alg_vectors(PLCP *p) { return {{&p->alg_l, &p->alg_u, &p->alg_x, &p->alg_q, &p->alg_r}}; }
-Vectors mod_vectors(PLCP *p) { return {{&p->mod_l, &p->mod_u, &p->mod_x, &p->mod_q, &p->mod_r}}; }
-
-void clone_vectors(const Vectors &to, const Vectors &from) {
-  for (int k = 0; k < 5; ++k) DenseVector_Clone(*to.v[k], *from.v[k], nullptr);
-}
 
 void write_name(PLCP *p, int i, char *buf, int len, const char *op, bool variable) {
   zarn::lcp_check_name("PLCP", op, p != nullptr, buf, i, p ? p->alg_size : 0, len);
@@ -97,10 +87,9 @@ PLCP *PLCP_Create(int n, int nnz) {
   *p = PLCP{};
   zarn::lcp_init_capacities(p, n, nnz);
   const int m = p->max_alg_size;
-  for (DenseVector **v : alg_vectors(p).v) *v = DenseVector_Create(m);
-  for (DenseVector **v : mod_vectors(p).v) *v = DenseVector_Create(n);
-  p->alg_basis = IDenseVector_Create(m);
-  p->mod_basis = IDenseVector_Create(n);
+  zarn::parametric_create_views(p);
+  for (DenseVector **v : {&p->alg_q, &p->alg_r}) *v = DenseVector_Create(m);
+  for (DenseVector **v : {&p->mod_q, &p->mod_r}) *v = DenseVector_Create(n);
   p->alg_M = SparseMatrix_Create(m, m, p->max_alg_nnz);
   p->mod_M = SparseMatrix_Create(n, n, nnz);
   p->ref_count = 1;
@@ -111,10 +100,8 @@ PLCP *PLCP_Create(int n, int nnz) {
 void PLCP_Destroy(PLCP *p) {
   null_check(p, "Destroy");
   if (--p->ref_count > 0) return;
-  for (DenseVector **v : alg_vectors(p).v) DenseVector_Destroy(*v);
-  for (DenseVector **v : mod_vectors(p).v) DenseVector_Destroy(*v);
-  IDenseVector_Destroy(p->alg_basis);
-  IDenseVector_Destroy(p->mod_basis);
+  zarn::parametric_destroy_views(p);
+  for (DenseVector *v : {p->alg_q, p->alg_r, p->mod_q, p->mod_r}) DenseVector_Destroy(v);
   SparseMatrix_Destroy(p->alg_M);
   SparseMatrix_Destroy(p->mod_M);
   Memory_Free(p);
@@ -132,10 +119,9 @@ void PLCP_Size(PLCP *p, int n, int nnz) {
   if (n < 1 || nnz < 1) Error("PLCP: Size: invalid argument.\n");
   zarn::lcp_grow_capacities(p, n, nnz);
   const int m = p->max_alg_size, size = p->max_size;
-  for (DenseVector **v : alg_vectors(p).v) DenseVector_Size(*v, m);
-  for (DenseVector **v : mod_vectors(p).v) DenseVector_Size(*v, size);
-  IDenseVector_Size(p->alg_basis, m);
-  IDenseVector_Size(p->mod_basis, size);
+  zarn::parametric_size_views(p);
+  for (DenseVector *v : {p->alg_q, p->alg_r}) DenseVector_Size(v, m);
+  for (DenseVector *v : {p->mod_q, p->mod_r}) DenseVector_Size(v, size);
   SparseMatrix_Size(p->alg_M, m, m, p->max_alg_nnz);
   SparseMatrix_Size(p->mod_M, size, size, p->max_nnz);
 }
@@ -148,10 +134,11 @@ void PLCP_Clone(PLCP *dest, PLCP *src) {
   if (!zarn::parametric_clone_fits(dest, src, src->mod_M->nnz))
     Error("PLCP: Clone: dest too small.\n");
   zarn::parametric_clone_scalars(dest, src);
-  clone_vectors(alg_vectors(dest), alg_vectors(src));
-  clone_vectors(mod_vectors(dest), mod_vectors(src));
-  IDenseVector_Clone(dest->alg_basis, src->alg_basis, nullptr);
-  IDenseVector_Clone(dest->mod_basis, src->mod_basis, nullptr);
+  zarn::parametric_clone_views(dest, src);
+  DenseVector_Clone(dest->alg_q, src->alg_q, nullptr);
+  DenseVector_Clone(dest->alg_r, src->alg_r, nullptr);
+  DenseVector_Clone(dest->mod_q, src->mod_q, nullptr);
+  DenseVector_Clone(dest->mod_r, src->mod_r, nullptr);
   SparseMatrix_Clone(dest->alg_M, src->alg_M, nullptr, nullptr, 0);
   SparseMatrix_Clone(dest->mod_M, src->mod_M, nullptr, nullptr, 0);
 }
@@ -198,7 +185,11 @@ int PLCP_Start(PLCP *p) {
   zarn::lcp_check_finite("PLCP", p->mod_r);
 
   p->alg_size = n;
-  clone_vectors(alg_vectors(p), mod_vectors(p));
+  DenseVector_Clone(p->alg_l, p->mod_l, nullptr);
+  DenseVector_Clone(p->alg_u, p->mod_u, nullptr);
+  DenseVector_Clone(p->alg_x, p->mod_x, nullptr);
+  DenseVector_Clone(p->alg_q, p->mod_q, nullptr);
+  DenseVector_Clone(p->alg_r, p->mod_r, nullptr);
   IDenseVector_Clone(p->alg_basis, p->mod_basis, nullptr);
   zarn::parametric_copy_parameter(p);
   SparseMatrix_Clone(p->alg_M, M, nullptr, nullptr, 1);

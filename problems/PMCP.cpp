@@ -73,19 +73,6 @@ const PMCP_Interface *calling_interface(const char *op) {
   return iface;
 }
 
-// The vectors of one view and the maps, sized together.
-struct Vectors {
-  DenseVector **v[3];
-  IDenseVector **basis;
-};
-Vectors alg_vectors(PMCP *p) { return {{&p->alg_l, &p->alg_u, &p->alg_x}, &p->alg_basis}; }
-Vectors mod_vectors(PMCP *p) { return {{&p->mod_l, &p->mod_u, &p->mod_x}, &p->mod_basis}; }
-
-void clone_vectors(const Vectors &to, const Vectors &from) {
-  for (int k = 0; k < 3; ++k) DenseVector_Clone(*to.v[k], *from.v[k], nullptr);
-  IDenseVector_Clone(*to.basis, *from.basis, nullptr);
-}
-
 // The model point for an algorithm point x and the n the host gets with it:
 // x scattered into mod_x (fixed variables keep their bound) when variables
 // are fixed, else x's own array with n = alg_size.
@@ -140,11 +127,7 @@ PMCP *PMCP_Create(int n, int nnz) {
   PMCP *p = zarn::allocate<PMCP>(1);
   *p = PMCP{};
   zarn::lcp_init_capacities(p, n, nnz);
-  const int m = p->max_alg_size;
-  for (DenseVector **v : alg_vectors(p).v) *v = DenseVector_Create(m);
-  for (DenseVector **v : mod_vectors(p).v) *v = DenseVector_Create(n);
-  p->alg_basis = IDenseVector_Create(m);
-  p->mod_basis = IDenseVector_Create(n);
+  zarn::parametric_create_views(p);
   p->mod_F = DenseVector_Create(n);
   p->mod_dfdt = DenseVector_Create(n);
   p->mod_J = SparseMatrix_Create(n, n, nnz);
@@ -158,10 +141,7 @@ PMCP *PMCP_Create(int n, int nnz) {
 void PMCP_Destroy(PMCP *p) {
   null_check(p, "Destroy");
   if (--p->ref_count > 0) return;
-  for (DenseVector **v : alg_vectors(p).v) DenseVector_Destroy(*v);
-  for (DenseVector **v : mod_vectors(p).v) DenseVector_Destroy(*v);
-  IDenseVector_Destroy(p->alg_basis);
-  IDenseVector_Destroy(p->mod_basis);
+  zarn::parametric_destroy_views(p);
   DenseVector_Destroy(p->mod_F);
   DenseVector_Destroy(p->mod_dfdt);
   SparseMatrix_Destroy(p->mod_J);
@@ -181,11 +161,8 @@ void PMCP_Size(PMCP *p, int n, int nnz) {
   null_check(p, "Size");
   if (n < 1 || nnz < 1) Error("PMCP: Size: invalid argument.\n");
   zarn::lcp_grow_capacities(p, n, nnz);
-  const int m = p->max_alg_size, size = p->max_size;
-  for (DenseVector **v : alg_vectors(p).v) DenseVector_Size(*v, m);
-  for (DenseVector **v : mod_vectors(p).v) DenseVector_Size(*v, size);
-  IDenseVector_Size(p->alg_basis, m);
-  IDenseVector_Size(p->mod_basis, size);
+  const int size = p->max_size;
+  zarn::parametric_size_views(p);
   DenseVector_Size(p->mod_F, size);
   DenseVector_Size(p->mod_dfdt, size);
   SparseMatrix_Size(p->mod_J, size, size, p->max_nnz);
@@ -201,8 +178,7 @@ void PMCP_Clone(PMCP *dest, PMCP *src) {
   if (!zarn::parametric_clone_fits(dest, src, src->mod_J->nnz))
     Error("PMCP: Clone: dest too small.\n");
   zarn::parametric_clone_scalars(dest, src);
-  clone_vectors(alg_vectors(dest), alg_vectors(src));
-  clone_vectors(mod_vectors(dest), mod_vectors(src));
+  zarn::parametric_clone_views(dest, src);
   DenseVector_Clone(dest->mod_F, src->mod_F, nullptr);
   DenseVector_Clone(dest->mod_dfdt, src->mod_dfdt, nullptr);
   SparseMatrix_Clone(dest->mod_J, src->mod_J, nullptr, nullptr, 0);
