@@ -8,6 +8,7 @@
 // for Fix's column counts): the counts are kept incrementally and the queue
 // hands the row reductions only the rows that may have become short.
 #include "presolve/presolve_impl.hpp"
+#include "presolve/reductions_impl.hpp"
 #include "runtime/options.hpp"
 #include "zarn/CommonWorkspace.h"
 
@@ -23,12 +24,6 @@ const Site kBoundSite{"MCP_Presolve", "Bound"};
 void push(MCP *mcp, const PresolveView &v, int pass, int other, int kind, int var) {
   const Presolve_Element e{v.l[var - 1], v.u[var - 1], other, var, pass, kind};
   Presolve_Stack_Push(mcp->stack, &e);
-}
-
-// r 0-based; the row must be a constraint row, not queued, and short.
-void enqueue(const PresolveView &v, int r) {
-  if (v.flag[r] != 1 || v.queued[r] != 0 || v.row_count[r] > 2) return;
-  presolve_queue_push(v, r);
 }
 
 void check_variable(const Site &site, MCP *mcp, int var) {
@@ -156,8 +151,9 @@ void MCP_Presolve_Count(MCP *mcp) {
   }
 }
 
-void MCP_Presolve_Fix(MCP *mcp, int pass, int other, int kind, int var, double value) {
-  check_variable(kFixSite, mcp, var);
+void presolve_fix(const Site &site, MCP *mcp, int pass, int other, int kind, int var,
+                  double value, PresolveLines queued, bool every_row) {
+  check_variable(site, mcp, var);
   const PresolveView v(mcp);
   const int j = var - 1;
   // A variable fixed before has no counted entries left to take away.
@@ -170,21 +166,28 @@ void MCP_Presolve_Fix(MCP *mcp, int pass, int other, int kind, int var, double v
 
   for (int k = v.col[j] - 1, end = k + v.len[j]; k < end; ++k) {
     const int r = v.row[k] - 1;
-    if (v.fixed(r)) continue;
-    v.F[r] += v.val[k] * d;
+    const bool fixed_row = v.fixed(r);
+    if (every_row || !fixed_row) v.F[r] += v.val[k] * d;
+    if (fixed_row) continue;
     if (!was_fixed && v.counted(k)) --v.row_count[r];
-    enqueue(v, r);
+    if (queued == PresolveLines::kRows) presolve_enqueue(v, r, v.row_count);
   }
   if (!was_fixed) {
     for (int p = v.row_start[j] - 1, end = p + v.row_len[j]; p < end; ++p) {
       const int k = v.row_to_colpos[p] - 1;
       const int c = v.elem_col[k] - 1;
       // a fixed column's count stays 0
-      if (!v.fixed(c) && v.counted(k)) --v.col_count[c];
+      if (v.fixed(c) || !v.counted(k)) continue;
+      --v.col_count[c];
+      if (queued == PresolveLines::kColumns) presolve_enqueue(v, c, v.col_count);
     }
   }
   v.row_count[j] = 0;
   v.col_count[j] = 0;
+}
+
+void MCP_Presolve_Fix(MCP *mcp, int pass, int other, int kind, int var, double value) {
+  presolve_fix(kFixSite, mcp, pass, other, kind, var, value, PresolveLines::kRows, false);
 }
 
 void MCP_Presolve_Bound(MCP *mcp, int pass, int other, int kind, int var, double lower,
@@ -211,7 +214,7 @@ void MCP_Presolve_Bound(MCP *mcp, int pass, int other, int kind, int var, double
   for (int k = v.col[j] - 1, end = k + v.len[j]; k < end; ++k) {
     const int r = v.row[k] - 1;
     v.F[r] += v.val[k] * d;
-    if (!v.fixed(r)) enqueue(v, r);
+    if (!v.fixed(r)) presolve_enqueue(v, r, v.row_count);
   }
 }
 
@@ -226,7 +229,8 @@ void MCP_Presolve_QueueReset(MCP *mcp) {
 void MCP_Presolve_Enqueue(MCP *mcp, int r) {
   const Site site{"MCP_Presolve", "Enqueue"};
   check_variable(site, mcp, r);
-  enqueue(PresolveView(mcp), r - 1);
+  const PresolveView v(mcp);
+  presolve_enqueue(v, r - 1, v.row_count);
 }
 
 int MCP_Presolve_Dequeue(MCP *mcp) {

@@ -44,47 +44,6 @@ bool finite_value(const PresolveView &v, double x) {
   return std::isfinite(x) && x > -v.inf && x < v.inf;
 }
 
-// i (0-based) is queued when it is marked, not queued and short: at most
-// two counted entries in its line.
-void enqueue(const PresolveView &v, int i, const int *count) {
-  if (v.flag[i] == 1 && v.queued[i] == 0 && count[i] <= 2) presolve_queue_push(v, i);
-}
-
-void linear_fix(MCP *mcp, PresolveLines lines, int pass, int other, int kind, int var,
-                double value) {
-  const Site site{"MCP_Presolve", lines == PresolveLines::kRows ? "MCPR_Fix" : "MCPC_Fix"};
-  ZARN_CHECK(mcp != nullptr, "null argument");
-  ZARN_CHECK(mcp->presolve_allocated, "null workspace");
-  ZARN_CHECK(var >= 1 && var <= mcp->mod_size, "invalid argument");
-  const PresolveView v(mcp);
-  const int j = var - 1;
-  const bool was_fixed = v.fixed(j);  // its counted entries are gone already
-  const Presolve_Element e{v.l[j], v.u[j], other, var, pass, kind};
-  Presolve_Stack_Push(mcp->stack, &e);
-  const double old = v.x[j];
-  v.l[j] = v.u[j] = v.x[j] = value;
-  double d = value - old;
-  if (std::fabs(d) < tol) d = 0.0;
-  for (int k = v.col[j] - 1, end = k + v.len[j]; k < end; ++k) {
-    const int r = v.row[k] - 1;
-    v.F[r] += v.val[k] * d;  // fixed rows too, so F stays whole
-    if (v.fixed(r)) continue;
-    if (!was_fixed && v.counted(k)) --v.row_count[r];
-    if (lines == PresolveLines::kRows) enqueue(v, r, v.row_count);
-  }
-  if (!was_fixed) {
-    for (int p = v.row_start[j] - 1, end = p + v.row_len[j]; p < end; ++p) {
-      const int k = v.row_to_colpos[p] - 1;
-      const int c = v.elem_col[k] - 1;
-      if (v.fixed(c) || !v.counted(k)) continue;
-      --v.col_count[c];
-      if (lines == PresolveLines::kColumns) enqueue(v, c, v.col_count);
-    }
-  }
-  v.row_count[j] = 0;
-  v.col_count[j] = 0;
-}
-
 // Line i is linear: not fixed, every entry in a non-fixed cross line linear.
 bool linear_line(const PresolveView &v, PresolveLines lines, int i) {
   if (v.fixed(i)) return false;
@@ -108,7 +67,7 @@ void mark(MCP *mcp, PresolveLines lines) {
   const int *count = lines == PresolveLines::kRows ? v.row_count : v.col_count;
   for (int i = 0; i < n; ++i)
     if (linear_line(v, lines, i)) v.flag[i] = 1;
-  for (int i = 0; i < n; ++i) enqueue(v, i, count);
+  for (int i = 0; i < n; ++i) presolve_enqueue(v, i, count);
 }
 
 // The first type-0 entry (declared linear with type 0, active) of row i in
@@ -424,12 +383,15 @@ void mcpr_line(int zero, int single, int doubleton, int forced) {
 
 }  // namespace
 
+// F is kept whole: fixed rows' F moves with the fixed variable too.
 void MCPR_Fix(MCP *mcp, int pass, int other, int kind, int var, double value) {
-  linear_fix(mcp, PresolveLines::kRows, pass, other, kind, var, value);
+  presolve_fix({"MCP_Presolve", "MCPR_Fix"}, mcp, pass, other, kind, var, value,
+               PresolveLines::kRows, true);
 }
 
 void MCPC_Fix(MCP *mcp, int pass, int other, int kind, int var, double value) {
-  linear_fix(mcp, PresolveLines::kColumns, pass, other, kind, var, value);
+  presolve_fix({"MCP_Presolve", "MCPC_Fix"}, mcp, pass, other, kind, var, value,
+               PresolveLines::kColumns, true);
 }
 
 void MCPR_Mark(MCP *mcp) { mark(mcp, PresolveLines::kRows); }

@@ -137,6 +137,11 @@ void MCP_Presolve_Enqueue(MCP *mcp, int r);
 // queue's end and flags it queued; the caller has checked that it is not.
 void presolve_queue_push(const PresolveView &v, int i);
 int MCP_Presolve_Dequeue(MCP *mcp);  // the oldest row; the queue is not empty
+// Queues line i (0-based) when it is marked (pool ivector 3), not queued
+// and short: at most two counted entries by count.
+inline void presolve_enqueue(const PresolveView &v, int i, const int *count) {
+  if (v.flag[i] == 1 && v.queued[i] == 0 && count[i] <= 2) presolve_queue_push(v, i);
+}
 
 // -- the stage and the driver (MCP_Presolve.cpp)
 

@@ -30,6 +30,14 @@ constexpr int kPoolColumnWork = 4;        // double vector
 // index, across columns) or columns (entries in storage, across rows).
 enum class PresolveLines { kRows, kColumns };
 
+// The fix both MCP_Presolve_Fix and the linear fixes are: pushes the undo
+// record, moves var to value, adds a·d to F of the column's non-fixed rows
+// (of every row when every_row), lowers the counts once and queues the
+// lines of kind queued that became short: the column's rows, or the
+// variable's row's columns. site names the caller's checks.
+void presolve_fix(const Site &site, MCP *mcp, int pass, int other, int kind, int var,
+                  double value, PresolveLines queued, bool every_row);
+
 // Compares lines rep and other (1-based) of one key and folds one into the
 // other when they are duplicates; 12, or 9 when they contradict each other.
 using PresolveFold = int (*)(MCP *mcp, int pass, int rep, int other, int *count);
