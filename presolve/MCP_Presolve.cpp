@@ -110,7 +110,7 @@ int MCP_Presolve(MCP *mcp) {
     {
       const PresolveView v(mcp);
       for (int i = 0; i < v.n; ++i)
-        if (!v.fixed(i) && v.flag[i] == 1 && v.row_count[i] <= 2) MCP_Presolve_Enqueue(mcp, i + 1);
+        if (!v.fixed(i)) presolve_enqueue(v, i, v.row_count);
     }
 
     bool changed = false;
