@@ -61,12 +61,6 @@ void absorb(const PresolveView &v, int p, double t) {
   move(v, p, t);
 }
 
-int stored_entries(const PresolveView &v) {
-  int entries = 0;
-  for (int j = 0; j < v.n; ++j) entries += v.len[j];
-  return entries;
-}
-
 }  // namespace
 
 void MCP_Postsolve_Multiplier(MCP *mcp, int j) {
@@ -181,7 +175,8 @@ void MCP_Postsolve(MCP *mcp) {
   Presolve_Stack *stack = mcp->stack;
   if (Presolve_Stack_GetElements_(stack) == 0) return;
   const PresolveView v(mcp);
-  ZARN_CHECK(mcp->mod_eval->nnz == mcp->presolve_extent && stored_entries(v) == mcp->presolve_entries,
+  ZARN_CHECK(mcp->mod_eval->nnz == mcp->presolve_extent &&
+                 presolve_stored_entries(mcp) == mcp->presolve_entries,
              "consistency error");
   const int n = v.n;
   const MCP_Interface &h = mcp->interface;

@@ -40,11 +40,15 @@ void mcp_presolve_prepare(MCP *mcp, bool row_types) {
     if (hooks.constraint_types)
       hooks.constraint_types(hooks.presolve_data, mcp->mod_size, mcp->row_type->array);
   }
-  const int *len = e->j->len->array;
+  mcp->presolve_extent = m;
+  mcp->presolve_entries = presolve_stored_entries(mcp);
+}
+
+int presolve_stored_entries(const MCP *mcp) {
+  const int *len = mcp->mod_eval->j->len->array;
   int entries = 0;
   for (int j = 0; j < mcp->mod_size; ++j) entries += len[j];
-  mcp->presolve_extent = m;
-  mcp->presolve_entries = entries;
+  return entries;
 }
 
 double *presolve_row_column_scan(const Site &site, MCP *mcp) {

@@ -149,6 +149,9 @@ inline void presolve_enqueue(const PresolveView &v, int i, const int *count) {
 // row_types, the row types) from the host's hooks and records the start
 // Jacobian's extent and entry count for the postsolve's check.
 void mcp_presolve_prepare(MCP *mcp, bool row_types);
+// The entries the model Jacobian's columns store (the sum of their
+// lengths), which the start and the finish Jacobian must agree on.
+int presolve_stored_entries(const MCP *mcp);
 // The host's F at the model point after a pass or sweep that changed it;
 // false (with "Function undefined.") when the host reports an error.
 bool mcp_presolve_evaluate(MCP *mcp);
