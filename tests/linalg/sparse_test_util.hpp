@@ -61,6 +61,9 @@ inline IV ivec(const std::vector<int> &x) {
 inline std::vector<double> values(const DenseVector *v) {
   return std::vector<double>(v->array, v->array + v->elements);
 }
+inline std::vector<int> values(const IDenseVector *v) {
+  return std::vector<int>(v->array, v->array + v->elements);
+}
 
 struct Layout {
   int gap = 0;         // unused positions after each column

@@ -260,8 +260,5 @@ struct PresolveHooks {
 };
 
 using sparse_test::values;
-inline std::vector<int> values(const IDenseVector *v) {
-  return std::vector<int>(v->array, v->array + v->elements);
-}
 
 }  // namespace mcp_test

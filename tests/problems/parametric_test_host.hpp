@@ -13,18 +13,16 @@
 
 #include "../solver/lcp_test_host.hpp"
 #include "linalg/vector_impl.hpp"
+#include "tests/linalg/sparse_test_util.hpp"
 #include "zarn.h"
 
 namespace parametric_test {
 
 constexpr double kInf = 1e20;
 
-inline std::vector<double> values(DenseVector *v) {
-  return std::vector<double>(v->array, v->array + v->elements);
-}
-inline std::vector<int> values(IDenseVector *v) {
-  return std::vector<int>(v->array, v->array + v->elements);
-}
+using sparse_test::dense;
+using sparse_test::values;
+
 inline DenseVector *vector_of(const std::vector<double> &a) {
   DenseVector *v = DenseVector_Create(static_cast<int>(a.size()));
   DenseVector_Zeros(v, static_cast<int>(a.size()));
@@ -36,15 +34,6 @@ inline IDenseVector *statuses_of(const std::vector<int> &a) {
   IDenseVector_Zeros(v, static_cast<int>(a.size()));
   for (std::size_t i = 0; i < a.size(); ++i) v->array[i] = a[i];
   return v;
-}
-
-// J as a dense matrix of its dimensions.
-inline std::vector<std::vector<double>> dense(SparseMatrix *J) {
-  const int m = SparseMatrix_GetRows(J);
-  std::vector<std::vector<double>> d(m, std::vector<double>(SparseMatrix_GetCols(J)));
-  for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= SparseMatrix_GetCols(J); ++j) d[i - 1][j - 1] = SparseMatrix_Value(J, i, j);
-  return d;
 }
 
 struct HostBase {
