@@ -87,7 +87,7 @@ PLCP *PLCP_Create(int n, int nnz) {
   *p = PLCP{};
   zarn::lcp_init_capacities(p, n, nnz);
   const int m = p->max_alg_size;
-  zarn::parametric_create_views(p);
+  zarn::view_vectors_create(p, p->max_alg_size, p->max_size);
   for (DenseVector **v : {&p->alg_q, &p->alg_r}) *v = DenseVector_Create(m);
   for (DenseVector **v : {&p->mod_q, &p->mod_r}) *v = DenseVector_Create(n);
   p->alg_M = SparseMatrix_Create(m, m, p->max_alg_nnz);
@@ -100,7 +100,7 @@ PLCP *PLCP_Create(int n, int nnz) {
 void PLCP_Destroy(PLCP *p) {
   null_check(p, "Destroy");
   if (--p->ref_count > 0) return;
-  zarn::parametric_destroy_views(p);
+  zarn::view_vectors_destroy(p);
   for (DenseVector *v : {p->alg_q, p->alg_r, p->mod_q, p->mod_r}) DenseVector_Destroy(v);
   SparseMatrix_Destroy(p->alg_M);
   SparseMatrix_Destroy(p->mod_M);
@@ -119,7 +119,7 @@ void PLCP_Size(PLCP *p, int n, int nnz) {
   if (n < 1 || nnz < 1) Error("PLCP: Size: invalid argument.\n");
   zarn::lcp_grow_capacities(p, n, nnz);
   const int m = p->max_alg_size, size = p->max_size;
-  zarn::parametric_size_views(p);
+  zarn::view_vectors_size(p, p->max_alg_size, p->max_size);
   for (DenseVector *v : {p->alg_q, p->alg_r}) DenseVector_Size(v, m);
   for (DenseVector *v : {p->mod_q, p->mod_r}) DenseVector_Size(v, size);
   SparseMatrix_Size(p->alg_M, m, m, p->max_alg_nnz);
@@ -134,7 +134,7 @@ void PLCP_Clone(PLCP *dest, PLCP *src) {
   if (!zarn::parametric_clone_fits(dest, src, src->mod_M->nnz))
     Error("PLCP: Clone: dest too small.\n");
   zarn::parametric_clone_scalars(dest, src);
-  zarn::parametric_clone_views(dest, src);
+  zarn::view_vectors_clone(dest, src);
   DenseVector_Clone(dest->alg_q, src->alg_q, nullptr);
   DenseVector_Clone(dest->alg_r, src->alg_r, nullptr);
   DenseVector_Clone(dest->mod_q, src->mod_q, nullptr);

@@ -127,7 +127,7 @@ PMCP *PMCP_Create(int n, int nnz) {
   PMCP *p = zarn::allocate<PMCP>(1);
   *p = PMCP{};
   zarn::lcp_init_capacities(p, n, nnz);
-  zarn::parametric_create_views(p);
+  zarn::view_vectors_create(p, p->max_alg_size, p->max_size);
   p->mod_F = DenseVector_Create(n);
   p->mod_dfdt = DenseVector_Create(n);
   p->mod_J = SparseMatrix_Create(n, n, nnz);
@@ -141,7 +141,7 @@ PMCP *PMCP_Create(int n, int nnz) {
 void PMCP_Destroy(PMCP *p) {
   null_check(p, "Destroy");
   if (--p->ref_count > 0) return;
-  zarn::parametric_destroy_views(p);
+  zarn::view_vectors_destroy(p);
   DenseVector_Destroy(p->mod_F);
   DenseVector_Destroy(p->mod_dfdt);
   SparseMatrix_Destroy(p->mod_J);
@@ -162,7 +162,7 @@ void PMCP_Size(PMCP *p, int n, int nnz) {
   if (n < 1 || nnz < 1) Error("PMCP: Size: invalid argument.\n");
   zarn::lcp_grow_capacities(p, n, nnz);
   const int size = p->max_size;
-  zarn::parametric_size_views(p);
+  zarn::view_vectors_size(p, p->max_alg_size, p->max_size);
   DenseVector_Size(p->mod_F, size);
   DenseVector_Size(p->mod_dfdt, size);
   SparseMatrix_Size(p->mod_J, size, size, p->max_nnz);
@@ -178,7 +178,7 @@ void PMCP_Clone(PMCP *dest, PMCP *src) {
   if (!zarn::parametric_clone_fits(dest, src, src->mod_J->nnz))
     Error("PMCP: Clone: dest too small.\n");
   zarn::parametric_clone_scalars(dest, src);
-  zarn::parametric_clone_views(dest, src);
+  zarn::view_vectors_clone(dest, src);
   DenseVector_Clone(dest->mod_F, src->mod_F, nullptr);
   DenseVector_Clone(dest->mod_dfdt, src->mod_dfdt, nullptr);
   SparseMatrix_Clone(dest->mod_J, src->mod_J, nullptr, nullptr, 0);

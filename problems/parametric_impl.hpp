@@ -1,16 +1,15 @@
 // The pieces the two parametric records (PLCP, PMCP) share: the opening of
 // their starts, their status correction, the argument checks of their
-// evaluations and finish, and the lifecycle of their views. Both work on a record with the
+// evaluations and finish, and their clone. Both work on a record with the
 // model fields size, nnz, mod_l, mod_u, mod_x, mod_basis, mod_t, mod_t_l,
 // mod_t_u and mod_basisT, and an interface record with the slots start,
 // problem_size, bounds and basis of the same shapes.
 #pragma once
 
-#include <initializer_list>
-
 #include "linalg/evaluation_impl.hpp"
 #include "linalg/vector_impl.hpp"
 #include "problems/lcp_shapes.hpp"
+#include "problems/view_vectors.hpp"
 #include "runtime/options.hpp"
 
 namespace zarn {
@@ -104,48 +103,6 @@ void parametric_check_finish(const char *module, const R *p, const DenseVector *
   if (p == nullptr || x == nullptr) Error("%s: Finish: null argument.\n", module);
   if (x->elements != p->alg_size || (basis != nullptr && basis->elements != p->alg_size))
     Error("%s: Finish: incorrect argument.\n", module);
-}
-
-// The point, bounds and statuses of both views: the algorithm ones at
-// capacity max_alg_size, the model ones at max_size.
-template <class R>
-void parametric_create_views(R *p) {
-  const int m = p->max_alg_size, n = p->max_size;
-  for (DenseVector **v : {&p->alg_l, &p->alg_u, &p->alg_x}) *v = DenseVector_Create(m);
-  for (DenseVector **v : {&p->mod_l, &p->mod_u, &p->mod_x}) *v = DenseVector_Create(n);
-  p->alg_basis = IDenseVector_Create(m);
-  p->mod_basis = IDenseVector_Create(n);
-}
-
-template <class R>
-void parametric_destroy_views(R *p) {
-  for (DenseVector *v : {p->alg_l, p->alg_u, p->alg_x, p->mod_l, p->mod_u, p->mod_x})
-    DenseVector_Destroy(v);
-  IDenseVector_Destroy(p->alg_basis);
-  IDenseVector_Destroy(p->mod_basis);
-}
-
-// Grows the views' vectors to the record's capacities.
-template <class R>
-void parametric_size_views(R *p) {
-  const int m = p->max_alg_size, n = p->max_size;
-  for (DenseVector *v : {p->alg_l, p->alg_u, p->alg_x}) DenseVector_Size(v, m);
-  for (DenseVector *v : {p->mod_l, p->mod_u, p->mod_x}) DenseVector_Size(v, n);
-  IDenseVector_Size(p->alg_basis, m);
-  IDenseVector_Size(p->mod_basis, n);
-}
-
-// The views' vectors of src into dest, whose capacities hold them.
-template <class R>
-void parametric_clone_views(R *dest, const R *src) {
-  DenseVector_Clone(dest->alg_l, src->alg_l, nullptr);
-  DenseVector_Clone(dest->alg_u, src->alg_u, nullptr);
-  DenseVector_Clone(dest->alg_x, src->alg_x, nullptr);
-  IDenseVector_Clone(dest->alg_basis, src->alg_basis, nullptr);
-  DenseVector_Clone(dest->mod_l, src->mod_l, nullptr);
-  DenseVector_Clone(dest->mod_u, src->mod_u, nullptr);
-  DenseVector_Clone(dest->mod_x, src->mod_x, nullptr);
-  IDenseVector_Clone(dest->mod_basis, src->mod_basis, nullptr);
 }
 
 // The algorithm view's parameter, its bounds and its status := the model's.

@@ -9,6 +9,7 @@
 
 #include "linalg/evaluation_impl.hpp"
 #include "problems/start_impl.hpp"
+#include "problems/view_vectors.hpp"
 #include "zarn/CommonWorkspace.h"
 
 namespace zarn {
@@ -74,36 +75,21 @@ int view_evaluate_model(const Site &site, R *r) {
 // The eight view vectors and mod_eval at the record's capacities.
 template <class R>
 void view_create(R *r) {
-  const int a = r->max_alg_size, n = r->max_mod_size;
-  r->alg_l = DenseVector_Create(a);
-  r->alg_u = DenseVector_Create(a);
-  r->alg_x = DenseVector_Create(a);
-  r->alg_basis = IDenseVector_Create(a);
-  r->mod_l = DenseVector_Create(n);
-  r->mod_u = DenseVector_Create(n);
-  r->mod_x = DenseVector_Create(n);
-  r->mod_basis = IDenseVector_Create(n);
-  r->mod_eval = Evaluation_Create(n, r->max_mod_nnz);
+  view_vectors_create(r, r->max_alg_size, r->max_mod_size);
+  r->mod_eval = Evaluation_Create(r->max_mod_size, r->max_mod_nnz);
 }
 
 template <class R>
 void view_destroy(R *r) {
-  for (DenseVector *v : {r->alg_l, r->alg_u, r->alg_x, r->mod_l, r->mod_u, r->mod_x})
-    DenseVector_Destroy(v);
-  IDenseVector_Destroy(r->alg_basis);
-  IDenseVector_Destroy(r->mod_basis);
+  view_vectors_destroy(r);
   Evaluation_Destroy(r->mod_eval);
 }
 
 // Grows the view vectors and mod_eval to the record's capacities.
 template <class R>
 void view_size(R *r) {
-  const int a = r->max_alg_size, n = r->max_mod_size;
-  for (DenseVector *v : {r->alg_l, r->alg_u, r->alg_x}) DenseVector_Size(v, a);
-  IDenseVector_Size(r->alg_basis, a);
-  for (DenseVector *v : {r->mod_l, r->mod_u, r->mod_x}) DenseVector_Size(v, n);
-  IDenseVector_Size(r->mod_basis, n);
-  Evaluation_Size(r->mod_eval, n, r->max_mod_nnz);
+  view_vectors_size(r, r->max_alg_size, r->max_mod_size);
+  Evaluation_Size(r->mod_eval, r->max_mod_size, r->max_mod_nnz);
 }
 
 // Whether dest's capacities hold src's current sizes.
@@ -122,14 +108,7 @@ void view_copy(R *dest, const R *src) {
   dest->alg_nnz = src->alg_nnz;
   dest->mod_size = src->mod_size;
   dest->mod_nnz = src->mod_nnz;
-  DenseVector_Clone(dest->alg_l, src->alg_l, nullptr);
-  DenseVector_Clone(dest->alg_u, src->alg_u, nullptr);
-  DenseVector_Clone(dest->alg_x, src->alg_x, nullptr);
-  IDenseVector_Clone(dest->alg_basis, src->alg_basis, nullptr);
-  DenseVector_Clone(dest->mod_l, src->mod_l, nullptr);
-  DenseVector_Clone(dest->mod_u, src->mod_u, nullptr);
-  DenseVector_Clone(dest->mod_x, src->mod_x, nullptr);
-  IDenseVector_Clone(dest->mod_basis, src->mod_basis, nullptr);
+  view_vectors_clone(dest, src);
   Evaluation *de = dest->mod_eval, *se = src->mod_eval;
   DenseVector_Clone(de->f, se->f, nullptr);
   SparseMatrix_Clone(de->j, se->j, nullptr, nullptr, 0);
