@@ -14,11 +14,7 @@ using namespace iterative_test;
 
 using FrameTest = IterativeTest;
 
-int count(const std::string &text, const std::string &what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using zarn_test::count;
 
 // b = 0 ends every method with x = 0 and status 0, without dividing by ||b||.
 // LSQR has no test on ||b||: from x = 0 it ends by its alpha beta test.

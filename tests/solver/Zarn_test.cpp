@@ -281,11 +281,6 @@ TEST_F(SolveTest, MajorBannerIsRepeatedAfterTheMinorLog) {
   set("crash_perturb no");
   Host h = josephy({10, 10, 10, 10});
   ASSERT_EQ(solve(h), 1);
-  auto count = [](const std::string &text, const std::string &what) {
-    int k = 0;
-    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++k;
-    return k;
-  };
   const std::string banner = "\nMajor Iteration Log\n";
   // Once at the start, then again in every iteration, each of which wrote a
   // minor log (the first may write two, when it retries from the slack basis).

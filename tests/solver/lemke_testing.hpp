@@ -61,8 +61,6 @@ inline Outcome solve(Host &h, Start start = {}, int generate_output = 0) {
   return out;
 }
 
-inline bool contains(const std::string &text, const std::string &part) {
-  return text.find(part) != std::string::npos;
-}
+using zarn_test::contains;
 
 }  // namespace lemke_test

@@ -192,10 +192,6 @@ inline std::vector<std::string> restart_warnings(const std::string &text) {
   return out;
 }
 
-inline int count(const std::string &text, const std::string &what) {
-  int k = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++k;
-  return k;
-}
+using zarn_test::count;
 
 }  // namespace solve_test

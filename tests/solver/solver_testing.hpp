@@ -95,8 +95,6 @@ inline Host linear_host(const Dense &M, const Vec &q, const Vec &l = {}, const V
   return h;
 }
 
-inline bool contains(const std::string &text, const std::string &part) {
-  return text.find(part) != std::string::npos;
-}
+using zarn_test::contains;
 
 }  // namespace solver_test

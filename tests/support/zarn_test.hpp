@@ -1,6 +1,6 @@
 // Shared test helpers: a recording output sink, a fixture that resets the
-// process-wide services and options, and death-test matchers for the
-// library's error reports.
+// process-wide services and options, searches of printed text, and
+// death-test matchers and error tables for the library's error reports.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -56,6 +56,16 @@ class ZarnTest : public ::testing::Test {
 // Inside a death test's child: route the report to stderr, where the
 // matcher reads it, and stop leak checking (the process ends by design).
 void prepare_death();
+
+// Whether text contains part, and how many times (overlaps counted).
+inline bool contains(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
+inline int count(const std::string &text, const std::string &what) {
+  int k = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++k;
+  return k;
+}
 
 // Regex of a "<module>: <op> (<line>): <msg>" report.
 std::string site_re(const char *module, const char *op, const char *msg);
