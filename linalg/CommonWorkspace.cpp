@@ -20,10 +20,10 @@
 //   ivector 3          presolve (constraint flags, duplicate-search labels),
 //                      linear-row presolve, skew diagnostic
 //   ivectors 4-13      presolve
-//   ivectors 14-15     the MCP's check of the host's Jacobian (during each
-//                      model evaluation only); ivector 14 also the presolve's
-//                      duplicate search (sorted candidates), which runs
-//                      during no model evaluation
+//   ivectors 14-15     the MCP's and the CNS's check of the host's Jacobian
+//                      (during each model evaluation only); ivector 14 also
+//                      the presolve's duplicate search (sorted candidates),
+//                      which runs during no model evaluation
 //   basis              crash phase, pivotal method, incomplete-LU preconditioner
 //   RHS, SOLN, COLS    crash phase (all); incomplete-LU preconditioner (RHS, COLS)
 //   merit group        the merit function's gradient
