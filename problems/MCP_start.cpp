@@ -185,6 +185,11 @@ int MCP_Start(MCP *mcp) {
   DenseVector_Values(mcp->mod_u, n, inf);
   DenseVector_Zeros(mcp->mod_x, n);
   h.bounds(h.interface_data, n, mcp->mod_x->array, mcp->mod_l->array, mcp->mod_u->array);
+  // A bound or starting value that is not a number passes every bound test
+  // and turns the solve's points into NaN: refused, as the LCP start does.
+  ZARN_CHECK(!zarn::any_nan(n, mcp->mod_l->array) && !zarn::any_nan(n, mcp->mod_u->array) &&
+                 !zarn::any_nan(n, mcp->mod_x->array),
+             "invalid argument");
   int result = MCP_CheckBounds(mcp);
   if (result != kProceed) return ended_early(mcp, result);
 

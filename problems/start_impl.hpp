@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "linalg/sparse_impl.hpp"
@@ -22,6 +23,13 @@ constexpr double kStartBoundTolerance = 1e-10;
 constexpr double kStartBasisTolerance = 1e-10;
 
 inline double start_infinity() { return common_double(kCommon_infinity); }
+
+// Whether any of the n values is not a number.
+inline bool any_nan(int n, const double *v) {
+  for (int i = 0; i < n; ++i)
+    if (std::isnan(v[i])) return true;
+  return false;
+}
 
 // F and J of the host at x (n entries) into F and J, with room entries of
 // storage offered. The host's layout is checked before anything reads a
