@@ -509,9 +509,17 @@ void Lemke_LogIteration() {
   ws->generated_output |= mode;
 }
 
-// d := B^-1 A(:, entering): one gather and one solve.
+// d := B^-1 A(:, entering): one gather and one solve. The gather adds up a
+// row the column stores twice (a host's M may), as the basis load and the
+// products do, so that the direction belongs to the matrix the basis holds.
 void entering_direction(Lemke_Workspace *ws) {
-  SparseMatrix_GetCol(ws->r, ws->A, ws->record.entering, nullptr);
+  const SparseMatrix *A = ws->A;
+  const int j = ws->record.entering - 1;
+  const int *row = A->row->array;
+  const double *val = A->data->array;
+  double *r = DenseVector_Zeros(ws->r, A->rows)->array;
+  for (int k = A->col->array[j] - 1, end = k + A->len->array[j]; k < end; ++k)
+    r[row[k] - 1] += val[k];
   Basis_Solve(ws->basis, ws->d, ws->r);
 }
 
