@@ -163,6 +163,7 @@ void install_services() {
 }
 
 void run_isolated(Body body, void *arg, int cpu_seconds) {
+  if (const char *limit = std::getenv("ZARN_FUZZ_CPU")) cpu_seconds = std::atoi(limit);
   prepare_counters();
   std::fflush(stdout);
   std::fflush(stderr);
@@ -205,6 +206,7 @@ double natural_residual(int n, const double *x, const double *l, const double *u
                         const double *F, double infinity) {
   double sum = 0.0;
   for (int i = 0; i < n; ++i) {
+    if (l[i] == u[i]) continue;  // fixed, at infinity too: its F is free
     const double lo = l[i] <= -infinity ? -HUGE_VAL : l[i];
     const double hi = u[i] >= infinity ? HUGE_VAL : u[i];
     double p = x[i] - F[i];

@@ -75,8 +75,8 @@ bool verbose();
 [[noreturn]] void finding(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // The natural residual ||x - mid(l, u, x - F)||_2 of an MCP with bounds whose
-// magnitude reaches infinity taken as infinite; NaN when any term is not a
-// number.
+// magnitude reaches infinity taken as infinite (a variable with equal
+// bounds is fixed, even there); NaN when any term is not a number.
 double natural_residual(int n, const double *x, const double *l, const double *u,
                         const double *F, double infinity);
 

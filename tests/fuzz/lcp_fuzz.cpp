@@ -91,6 +91,20 @@ void eval(void *data, int n, double *F) {
 
 const int kStatuses[] = {0, 1, 2, 3, 4, 5, 6, -1, 2147483647, -2147483647 - 1};
 
+void dump(const Host &h) {
+  std::fprintf(stderr, "zarn-fuzz: n %d declared %d nnz %d; layout desc %d rev %d zero %d gap %d/%d dup %d mutations %d\n",
+               h.n, h.declared_n, h.declared_nnz, h.layout.descending, h.layout.reversed_columns,
+               h.layout.explicit_zero, h.layout.gap, h.layout.gap_row, h.layout.duplicate_every,
+               h.layout.mutation_count);
+  for (int i = 0; i < h.n; ++i) {
+    std::fprintf(stderr, "  row %d: l %.17g u %.17g q %.17g x0 %.17g F0 %g status %d M:", i + 1, h.l[i], h.u[i],
+                 h.q[i], h.x0[i], h.F0[i], h.status[i]);
+    for (int j = 0; j < h.n; ++j)
+      if (h.pattern[i][j]) std::fprintf(stderr, " (%d) %.17g", j + 1, h.M[i][j]);
+    std::fprintf(stderr, "\n");
+  }
+}
+
 struct Case {
   const uint8_t *data;
   size_t size;
@@ -189,7 +203,12 @@ void body(void *arg) {
   info.lemke_use_start = (flags & 8) != 0;
   info.lemke_given_basis = (flags & 16) != 0;
   const int code = Lemke_Solve(lcp, &info);
-  if (zarn_fuzz::verbose()) std::fprintf(stderr, "zarn-fuzz: code %d\n", code);
+  if (zarn_fuzz::verbose()) {
+    dump(h);
+    std::fprintf(stderr, "zarn-fuzz: code %d, rule %d, flags %d; z:", code, rule, flags);
+    for (double z : h.solution) std::fprintf(stderr, " %.17g", z);
+    std::fprintf(stderr, "\n");
+  }
   check(h, code);
   LCP_Destroy(lcp);
   LCP_SetInterface(nullptr);

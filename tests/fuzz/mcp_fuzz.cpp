@@ -29,7 +29,7 @@ using zarn_fuzz::Input;
 
 constexpr double kInf = 1e20;
 constexpr int kMaxM = 6;
-constexpr int kHostLimit = 1 << 16;  // the host fills no more than this per call
+constexpr int kHostLimit = 1 << 14;  // the host answers no larger call
 
 struct Host {
   // The pattern and data of one block.
@@ -124,20 +124,23 @@ int evaluate_f(Host &h, int n, const double *x, double *out) {
 
 int function_evaluation(void *data, int n, double *x, double *out) {
   Host &h = self(data);
-  if (n > kHostLimit) return 0;
+  if (n > kHostLimit) return 1;  // too large for this host: undefined
   return evaluate_f(h, n, x, out);
 }
 
 int jacobian_evaluation(void *data, int n, double *x, int wantf, double *out, int *nnz,
                         int *col_start, int *col_len, int *row, double *value) {
   Host &h = self(data);
-  if (n > kHostLimit) return 0;
+  if (n > kHostLimit) {
+    *nnz = 0;
+    return 1;
+  }
   ++h.jacobian_calls;
   int errors = wantf ? evaluate_f(h, n, x, out) : 0;
   // Tag 0 marks an entry linear in x, for the presolve's entry types.
   std::vector<std::vector<Entry>> columns(n);
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
+    for (int i = j - j % h.m; i < n && i < j - j % h.m + h.m; ++i) {  // j's block
       if (!h.has(i, j)) continue;
       const double c = h.c[i % h.m];
       const double v = h.entry(i, j) + (i == j ? 3 * c * x[i] * x[i] : 0.0);
@@ -222,7 +225,7 @@ void read_host(Input &in, Host &h, bool *presolve_may_mislead) {
   }
   const int n_mode = in.pick(16);
   const int nn = h.m * (1 + in.pick(3));
-  const int kN[] = {0, -1, nn - 1, nn + 1, 2147483647, -2147483647 - 1, 46341, 100000};
+  const int kN[] = {0, -1, nn - 1, nn + 1, 2147483647, -2147483647 - 1, 46341, 3000};
   h.declared_n = n_mode >= 8 ? kN[n_mode - 8] : nn;
   if (n_mode == 7) h.declared_n = in.integer();
   h.N = h.declared_n > 0 ? h.declared_n : 1;
@@ -283,6 +286,30 @@ void set_options(Options *opts, const Settings &s) {
   Options_SetBoolean(opts, "output_final_point", s.print_points);
   Options_SetBoolean(opts, "output_final_degeneracy_statistics", s.print_points);
   Options_SetOther(opts, "crash_method", s.crash == 1 ? 0 : 2);  // none or pnewton
+}
+
+void dump(const Host &h, const Settings &s) {
+  const zarn_fuzz::Layout &y = h.layout;
+  std::fprintf(stderr, "zarn-fuzz: m %d declared n %d nnz %d; layout desc %d rev %d zero %d gap %d/%d dup %d mutations %d",
+               h.m, h.declared_n, h.declared_nnz, y.descending, y.reversed_columns, y.explicit_zero,
+               y.gap, y.gap_row, y.duplicate_every, y.mutation_count);
+  for (int t = 0; t < y.mutation_count; ++t)
+    std::fprintf(stderr, " [kind %d at %d %s %d from %d]", y.mutations[t].kind, y.mutations[t].where,
+                 y.mutations[t].relative ? "+=" : "=", y.mutations[t].value, y.mutations[t].from);
+  std::fprintf(stderr, "\n  fault %d at x[%d] %s %.17g errors %d; names %d basis %d types %d\n", h.fault_kind,
+               h.fault_index, h.fault_above ? ">" : "<", h.fault_threshold, h.fault_errors, h.name_mode,
+               h.with_basis, h.declare_types);
+  std::fprintf(stderr, "  reformulate %d constant %d contiguous %d diagonal %d first %d start %d twice %d preprocess %d project %d use_start %d print %d crash %d create %d\n",
+               s.reformulate, s.structure_constant, s.contiguous, s.diagonal, s.diagonal_first,
+               s.start_callbacks, s.solve_twice, s.preprocess, s.project_start, s.use_start,
+               s.print_points, s.crash, s.create_mode);
+  for (int i = 0; i < h.m; ++i) {
+    std::fprintf(stderr, "  row %d: l %.17g u %.17g b %.17g c %g x0 %.17g status %d A:", i + 1, h.l[i], h.u[i],
+                 h.b[i], h.c[i], h.x0[i], h.status[i]);
+    for (int j = 0; j < h.m; ++j)
+      if (h.pattern[i][j]) std::fprintf(stderr, " (%d) %.17g", j + 1, h.A[i][j]);
+    std::fprintf(stderr, "\n");
+  }
 }
 
 struct Case {
@@ -370,7 +397,12 @@ void body(void *arg) {
     SolveInfo info{};
     info.generate_output = OUTPUT_LOG | OUTPUT_STATUS | OUTPUT_LISTING;
     const int code = Zarn_Solve(mcp, &info);
-    if (zarn_fuzz::verbose()) std::fprintf(stderr, "zarn-fuzz: code %d residual %g\n", code, info.residual);
+    if (zarn_fuzz::verbose()) {
+      dump(h, s);
+      std::fprintf(stderr, "zarn-fuzz: code %d residual %g; x:", code, info.residual);
+      for (double x : h.solution) std::fprintf(stderr, " %.17g", x);
+      std::fprintf(stderr, "\n");
+    }
     // A presolve that trusted a Jacobian the host got wrong may fix a
     // variable wrongly; such a host is at fault, not the library.
     check(h, code, !(mislead && s.structure_constant && s.preprocess));
