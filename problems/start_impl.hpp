@@ -48,13 +48,19 @@ bool host_jacobian(const Interface &h, int n, double *x, DenseVector *F, SparseM
   return count <= room && accept_host_columns(J, n, count, marker, order);
 }
 
-// The name of model variable i (row i when constraint) into buffer, from
-// the host's slot or the default "x[%5d]" / "f[%5d]"; returns the slot's
-// result or the characters written.
+// The name of model variable i (row i when constraint) into buffer (length
+// at least 1), from the host's slot or the default "x[%5d]" / "f[%5d]";
+// returns the slot's result or the characters written. A slot that writes
+// nothing gives "", one that fills the whole buffer still a string.
 template <class Interface>
 int host_name(const Interface &h, int i, char *buffer, int length, bool constraint) {
   int (*slot)(void *, int, char *, int) = constraint ? h.constraint_name : h.variable_name;
-  if (slot) return slot(h.interface_data, i, buffer, length);
+  if (slot) {
+    buffer[0] = '\0';
+    const int result = slot(h.interface_data, i, buffer, length);
+    buffer[length - 1] = '\0';
+    return result;
+  }
   char text[32];
   const int full = std::snprintf(text, sizeof text, constraint ? "f[%5d]" : "x[%5d]", i);
   const int written = std::min(full, length - 1);
