@@ -240,10 +240,16 @@ TEST_F(SolveTest, DomainErrorsLeadThroughTheRestartsToCodeTwo) {
 // reported as defined: the subproblems are the solver's own, so the
 // non-numbers reach its restarts, not the LCP start's refusal of a host's
 // data.
+// The subproblems built from J(0) = inf have no finite solution: the
+// driver never steps to (nor evaluates at) a point that is not finite.
 TEST_F(SolveTest, AnInfiniteJacobianAtTheStartEndsThroughTheRestarts) {
   Host h;
   h.n = 1;
-  h.F = [](const Vec &x) { return Vec{std::sqrt(x[0]) + x[0] - 1}; };
+  bool not_finite = false;
+  h.F = [&not_finite](const Vec &x) {
+    not_finite |= !std::isfinite(x[0]);
+    return Vec{std::sqrt(x[0]) + x[0] - 1};
+  };
   h.J = [](const Vec &x) { return Dense{{0.5 / std::sqrt(x[0]) + 1}}; };
   h.x0 = {0};
   h.l = {0};
@@ -251,6 +257,7 @@ TEST_F(SolveTest, AnInfiniteJacobianAtTheStartEndsThroughTheRestarts) {
   h.pattern = {{true}};
   EXPECT_EQ(solve(h), 2);
   EXPECT_EQ(info.restarts, 3);
+  EXPECT_FALSE(not_finite);
 }
 
 TEST_F(SolveTest, RestartLimitOne) {
