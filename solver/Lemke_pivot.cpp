@@ -277,7 +277,9 @@ double rule_delta() {
 // and checks them against their bounds relaxed by the rule's delta and by
 // kRoundoff times the largest basic value (at least 1): a rule without
 // relaxation (delta 0) must not read the rounding of the solve at a
-// degenerate variable as a violation. Returns 1, or 6 with the warnings.
+// degenerate variable as a violation; a basic value that is not a finite
+// number (the solve overflowed) violates any bound. Returns 1, or 6 with
+// the warnings.
 int reset_basics(Lemke_Workspace *ws) {
   const int n = ws->n;
   double *yb = ws->y_basic->array;
@@ -291,6 +293,7 @@ int reset_basics(Lemke_Workspace *ws) {
   double change = 0.0;
   for (int i = 0; i < n; ++i) {
     const int j = basics[i] - 1;
+    if (!std::isfinite(yb[i])) change = HUGE_VAL;
     if (yb[i] < l[j] - delta) change = std::fmax(change, l[j] - yb[i] - delta);
     if (yb[i] > u[j] + delta) change = std::fmax(change, yb[i] - u[j] - delta);
   }

@@ -822,6 +822,21 @@ TEST_F(LemkeTest, RepeatedRowsOfAColumnAddUp) {
   }
 }
 
+// The basic value of z is -q / M = 1e316, beyond the doubles: no point of
+// the LCP is representable, and the pivot that takes t out must not be
+// reported as a solution.
+TEST_F(LemkeTest, BasicValueBeyondTheDoublesIsNoSolution) {
+  for (int rule = 0; rule < 4; ++rule) {
+    SCOPED_TRACE(kRuleNames[rule]);
+    set_rule(rule);
+    Host h;
+    h.set_dense({{1e-9}}, {-1e307});
+    h.l = {-kInf};
+    const Outcome r = solve(h);
+    EXPECT_EQ(r.code, 6);
+  }
+}
+
 TEST_F(LemkeTest, WorkspaceLifecycle) {
   Lemke_Create(3, 5);
   ASSERT_NE(lemke_workspace, nullptr);
