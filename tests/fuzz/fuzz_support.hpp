@@ -47,6 +47,12 @@ class Input {
 // The body of one input, run in the child.
 using Body = void (*)(void *arg);
 
+// The fuzzer's bytes, handed to the body of a harness that decodes them.
+struct Bytes {
+  const uint8_t *data;
+  size_t size;
+};
+
 // Runs body(arg) in a forked child with at most cpu_seconds of CPU time and
 // copies the child's coverage back. Returns when the child finished or ended
 // through Error; aborts on anything else.
@@ -122,3 +128,17 @@ int write_columns(const Layout &layout, int call, const std::vector<std::vector<
                   std::vector<int> *tags);
 
 }  // namespace zarn_fuzz
+
+// The fuzzer's entry points for a harness whose body (a Body taking a
+// Bytes) decodes the input; longer inputs than max_size are skipped.
+#define ZARN_FUZZ_BYTES_HARNESS(body, max_size)                            \
+  extern "C" int LLVMFuzzerInitialize(int *, char ***) {                   \
+    zarn_fuzz::install_services();                                         \
+    return 0;                                                              \
+  }                                                                        \
+  extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) { \
+    if (size > (max_size)) return -1;                                      \
+    zarn_fuzz::Bytes bytes{data, size};                                    \
+    zarn_fuzz::run_isolated(body, &bytes, 10);                             \
+    return 0;                                                              \
+  }

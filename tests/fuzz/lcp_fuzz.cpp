@@ -105,11 +105,6 @@ void dump(const Host &h) {
   }
 }
 
-struct Case {
-  const uint8_t *data;
-  size_t size;
-};
-
 // z within [l, u] as the library clips them, and every component of
 // w = M z + q of the sign its bound asks, relative to the data's size.
 void check(const Host &h, int code) {
@@ -139,7 +134,7 @@ void check(const Host &h, int code) {
 }
 
 void body(void *arg) {
-  const Case &c = *static_cast<const Case *>(arg);
+  const zarn_fuzz::Bytes &c = *static_cast<const zarn_fuzz::Bytes *>(arg);
   Input in(c.data, c.size);
   Host h;
   h.n = 1 + in.pick(kMaxN);
@@ -217,14 +212,4 @@ void body(void *arg) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  zarn_fuzz::install_services();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size > 4096) return -1;
-  Case c{data, size};
-  zarn_fuzz::run_isolated(body, &c, 10);
-  return 0;
-}
+ZARN_FUZZ_BYTES_HARNESS(body, 4096)

@@ -312,11 +312,6 @@ void dump(const Host &h, const Settings &s) {
   }
 }
 
-struct Case {
-  const uint8_t *data;
-  size_t size;
-};
-
 void start_callback(void *) {}
 
 // Code 1 at a point where F is defined and the natural residual small;
@@ -345,7 +340,7 @@ void check(Host &h, int code, bool residual) {
 }
 
 void body(void *arg) {
-  const Case &c = *static_cast<const Case *>(arg);
+  const zarn_fuzz::Bytes &c = *static_cast<const zarn_fuzz::Bytes *>(arg);
   Input in(c.data, c.size);
   Host h;
   bool mislead = false;
@@ -413,14 +408,4 @@ void body(void *arg) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  zarn_fuzz::install_services();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size > 4096) return -1;
-  Case c{data, size};
-  zarn_fuzz::run_isolated(body, &c, 10);
-  return 0;
-}
+ZARN_FUZZ_BYTES_HARNESS(body, 4096)
