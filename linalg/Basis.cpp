@@ -54,12 +54,23 @@ int factor_mode() {
                                                                  : OUTPUT_STATUS;
 }
 
+// A room option as a factor of storage: NaN or below 0 gives no room.
+double room(zarn::CommonOption option) {
+  const double v = common_double(option);
+  return v > 0.0 ? v : 0.0;
+}
+
+// A storage length computed in double; beyond int it is refused.
+int length(const zarn::Site &site, double v) {
+  ZARN_CHECK(v <= 2147483647.0, "problem size too large");
+  return static_cast<int>(v);
+}
+
 // Storage length for r rows, c columns and nnz entries.
-int storage_length(int r, int c, int nnz) {
-  const double room = common_double(zarn::kCommon_factorization_vectorroom) * (r > c ? r : c);
-  const int need =
-      static_cast<int>((1.0 + common_double(zarn::kCommon_factorization_elbowroom)) * nnz);
-  return need > room ? need : static_cast<int>(room);
+int storage_length(const zarn::Site &site, int r, int c, int nnz) {
+  const double vector_room = room(zarn::kCommon_factorization_vectorroom) * (r > c ? r : c);
+  const double need = (1.0 + room(zarn::kCommon_factorization_elbowroom)) * nnz;
+  return length(site, need > vector_room ? need : vector_room);
 }
 
 void allocate_block(Basis *b, int lena) {
@@ -106,18 +117,21 @@ void allocate_mark(Basis *b) {
 }
 
 // Makes the factor block large enough for nnz entries before an lu1fac call.
+// The room options are taken as room() takes them, and every length is
+// computed in double and refused beyond int.
 bool resize(Basis *b, int nnz) {
-  const double elbow = common_double(zarn::kCommon_factorization_elbowroom);
-  const double vroom = common_double(zarn::kCommon_factorization_vectorroom);
+  const zarn::Site site{"Basis", "Resize"};
+  const double elbow = room(zarn::kCommon_factorization_elbowroom);
+  const double vroom = room(zarn::kCommon_factorization_vectorroom);
   const int dim = b->m > b->n ? b->m : b->n;
-  int need = static_cast<int>(nnz * (1.0 + elbow));
+  int need = length(site, nnz * (1.0 + elbow));
   if (need < b->lena) need = b->lena;
-  if (need <= vroom * dim) need = static_cast<int>(vroom * dim);
+  if (need <= vroom * dim) need = length(site, vroom * dim);
   const int minlen = luparm(b, 13);
   double &luroom = common_options[zarn::kCommon_factorization_luroom].value;
   int base;
   if (need < minlen) {
-    base = static_cast<int>(minlen * (1.0 + luroom));
+    base = length(site, minlen * (1.0 + room(zarn::kCommon_factorization_luroom)));
   } else {
     base = need;
     if (b->nfactor >= 1 && luroom < 5.0) {
@@ -127,7 +141,8 @@ bool resize(Basis *b, int nnz) {
                     old, luroom);
     }
   }
-  int size = static_cast<int>((1.0 + luroom) * (luparm(b, 23) + luparm(b, 24)));
+  const double factors = static_cast<double>(luparm(b, 23)) + luparm(b, 24);
+  int size = length(site, (1.0 + room(zarn::kCommon_factorization_luroom)) * factors);
   if (size < base) size = base;
   if (size <= b->lena) return true;
   if (b->fixed_nnz) {
@@ -301,7 +316,7 @@ Basis *Basis_Create(int rows, int cols, int nnz) {
   allocate_rows(b, rows);
   allocate_cols(b, cols);
   allocate_mark(b);
-  allocate_block(b, storage_length(rows, cols, nnz > 0 ? nnz : 0));
+  allocate_block(b, storage_length({"Basis", "Create"}, rows, cols, nnz > 0 ? nnz : 0));
   luparm(b, 2) = -1;
   luparm(b, 3) = 5;
   luparm(b, 6) = common_int(zarn::kCommon_factorization_pivot_type);
@@ -350,7 +365,7 @@ void Basis_Size(Basis *b, int rows, int cols, int nnz) {
     zarn::release(b->sing_mark);
     allocate_mark(b);
   }
-  const int length = storage_length(rows, cols, nnz > 0 ? nnz : 0);
+  const int length = storage_length({"Basis", "Size"}, rows, cols, nnz > 0 ? nnz : 0);
   if (length > b->lena) {
     Memory_FreeFactors(b->factor_block);
     allocate_block(b, length);
