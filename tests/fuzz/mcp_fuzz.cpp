@@ -243,7 +243,8 @@ void read_host(Input &in, Host &h, bool *presolve_may_mislead) {
   h.fault_above = in.flag();
   const int kErrors[] = {1, -1, 2147483647, -2147483647 - 1};
   h.fault_errors = kErrors[in.pick(4)];
-  *presolve_may_mislead = h.layout.mutated() || h.fault_kind >= 4;
+  // F undefined in a region makes it jump, which no Jacobian describes
+  *presolve_may_mislead = h.layout.mutated() || h.fault_kind != 0;
 }
 
 struct Settings {
@@ -395,7 +396,7 @@ void body(void *arg) {
     if (zarn_fuzz::verbose()) {
       dump(h, s);
       std::fprintf(stderr, "zarn-fuzz: code %d residual %g; x:", code, info.residual);
-      for (double x : h.solution) std::fprintf(stderr, " %.17g", x);
+      for (size_t i = 0; i < h.solution.size() && i < 20; ++i) std::fprintf(stderr, " %.17g", h.solution[i]);
       std::fprintf(stderr, "\n");
     }
     // A presolve that trusted a Jacobian the host got wrong may fix a
