@@ -149,6 +149,11 @@ int MCP_Start(MCP *mcp) {
   MCP_Size(mcp, mcp->mod_size, mcp->mod_nnz);
 
   zarn::host_bounds(h, n, mcp->mod_x, mcp->mod_l, mcp->mod_u);
+  // A bound or starting value that is not a number passes every bound test
+  // and turns the solve's points into NaN: refused, as the LCP start does.
+  ZARN_CHECK(!zarn::any_nan(n, mcp->mod_l->array) && !zarn::any_nan(n, mcp->mod_u->array) &&
+                 !zarn::any_nan(n, mcp->mod_x->array),
+             "invalid argument");
   int result = MCP_CheckBounds(mcp);
   if (result != kProceed) return zarn::view_end_early(mcp, result);
 

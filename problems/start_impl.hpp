@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "linalg/sparse_impl.hpp"
@@ -47,6 +48,13 @@ void host_basis(const Interface &h, int n, IDenseVector *basis) {
   if (h.basis) h.basis(h.interface_data, n, basis->array);
 }
 
+// Whether any of the n values is not a number.
+inline bool any_nan(int n, const double *v) {
+  for (int i = 0; i < n; ++i)
+    if (std::isnan(v[i])) return true;
+  return false;
+}
+
 // F and J of the host at x (n entries) into F and J, with room entries of
 // storage offered. The host's layout is checked before anything reads a
 // column: false when it is refused, else rows it stores twice in a column
@@ -71,13 +79,19 @@ inline int write_cut(char *buffer, int length, const char *format, int value) {
   return std::min(full, length - 1);
 }
 
-// The name of model variable i (row i when constraint) into buffer, from
-// the host's slot or the default "x[%5d]" / "f[%5d]"; returns the slot's
-// result or the characters written.
+// The name of model variable i (row i when constraint) into buffer (length
+// at least 1), from the host's slot or the default "x[%5d]" / "f[%5d]";
+// returns the slot's result or the characters written. A slot that writes
+// nothing gives "", one that fills the whole buffer still a string.
 template <class Interface>
 int host_name(const Interface &h, int i, char *buffer, int length, bool constraint) {
   int (*slot)(void *, int, char *, int) = constraint ? h.constraint_name : h.variable_name;
-  if (slot) return slot(h.interface_data, i, buffer, length);
+  if (slot) {
+    buffer[0] = '\0';
+    const int result = slot(h.interface_data, i, buffer, length);
+    buffer[length - 1] = '\0';
+    return result;
+  }
   return write_cut(buffer, length, constraint ? "f[%5d]" : "x[%5d]", i);
 }
 

@@ -278,7 +278,9 @@ double rule_delta() {
 // and checks them against their bounds relaxed by the rule's delta and by
 // kRoundoff times the largest basic value (at least 1): a rule without
 // relaxation (delta 0) must not read the rounding of the solve at a
-// degenerate variable as a violation. Returns 1, or 6 with the warnings.
+// degenerate variable as a violation; a basic value that is not a finite
+// number (the solve overflowed) violates any bound. Returns 1, or 6 with
+// the warnings.
 int reset_basics(Lemke_Workspace *ws) {
   const int n = ws->n;
   double *yb = ws->y_basic->array;
@@ -292,6 +294,7 @@ int reset_basics(Lemke_Workspace *ws) {
   double change = 0.0;
   for (int i = 0; i < n; ++i) {
     const int j = basics[i] - 1;
+    if (!std::isfinite(yb[i])) change = HUGE_VAL;
     if (yb[i] < l[j] - delta) change = std::fmax(change, l[j] - yb[i] - delta);
     if (yb[i] > u[j] + delta) change = std::fmax(change, yb[i] - u[j] - delta);
   }
@@ -510,9 +513,17 @@ void Lemke_LogIteration() {
   ws->generated_output |= mode;
 }
 
-// d := B^-1 A(:, entering): one gather and one solve.
+// d := B^-1 A(:, entering): one gather and one solve. The gather adds up a
+// row the column stores twice (a host's M may), as the basis load and the
+// products do, so that the direction belongs to the matrix the basis holds.
 void entering_direction(Lemke_Workspace *ws) {
-  SparseMatrix_GetCol(ws->r, ws->A, ws->record.entering, nullptr);
+  const SparseMatrix *A = ws->A;
+  const int j = ws->record.entering - 1;
+  const int *row = A->row->array;
+  const double *val = A->data->array;
+  double *r = DenseVector_Zeros(ws->r, A->rows)->array;
+  for (int k = A->col->array[j] - 1, end = k + A->len->array[j]; k < end; ++k)
+    r[row[k] - 1] += val[k];
   Basis_Solve(ws->basis, ws->d, ws->r);
 }
 

@@ -167,6 +167,12 @@ void take_trial(MCP *mcp, DenseVector *x, DenseVector *xnm, Evaluation *eval) {
   MCP_FindNM(mcp, xnm, x, eval);
 }
 
+bool all_finite(const DenseVector *v) {
+  for (int i = 0; i < v->elements; ++i)
+    if (!std::isfinite(v->array[i])) return false;
+  return true;
+}
+
 NMS *instance(const char *op) {
   if (nms_workspace == nullptr) Error("NMS: %s: null workspace.\n", op);
   return nms_workspace;
@@ -434,8 +440,12 @@ int NMS_PerformNMS(MCP *mcp, LCP *lcp, int, SolveInfo *info, DenseVector *x, Den
   }
   // F at x is still in eval: the gradient comes before F moves to z.
   if (differentiable()) merit_gradient(mcp, x, eval);
-  const int defined = MCP_Function(mcp, z, eval);
-  ++info->function_evaluations;
+  // A Newton point that is not finite (a subproblem made of an infinite
+  // Jacobian, or a solve that overflowed) is taken as a point where F is
+  // undefined, without asking the host there: no step may carry x to it.
+  const bool finite = all_finite(z);
+  const int defined = finite && MCP_Function(mcp, z, eval);
+  if (finite) ++info->function_evaluations;
   const bool gradient_wanted = info->force_gradient_step && differentiable();
 
   if (!defined) {

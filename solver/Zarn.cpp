@@ -348,6 +348,9 @@ int Zarn_Solve(MCP *mcp, SolveInfo *info) {
     MCP_Jacobian(mcp, ws->x, s.eval);
     ws->residual = residual_at(ws, ws->x, s.eval);
   }
+  // The residual test may have passed at an iterate a rounding error
+  // outside its bounds: success needs the point handed back to pass it.
+  if (code == 1 && !(ws->residual < common_double(kCommon_convergence_tolerance))) code = 2;
   ws->time = Timer_Query(timer);
   printed = 0;
   MCP_Final_Statistics(mcp, ws->x, s.eval, code, info->generate_output, &printed);

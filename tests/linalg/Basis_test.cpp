@@ -361,6 +361,38 @@ TEST_F(BasisTest, Errors) {
   EXPECT_ZARN_ERROR(Basis_GetSingular(b, 1, &r, &c), "Basis", "GetSingular", "invalid argument");
 }
 
+// The room options size the factor storage. NaN and negative rooms give
+// no room beyond what is needed, and storage still grows on demand; a room
+// whose storage length would not fit in an int is refused.
+struct RoomCase {
+  const char *name;
+  double elbow, vector, lu;
+};
+const RoomCase kUsableRooms[] = {
+    {"NaN everywhere", NAN, NAN, NAN},
+    {"negative everywhere", -5.0, -5.0, -5.0},
+    {"minus one", -1.0, -1.0, -1.0},
+};
+
+TEST_F(BasisTest, RoomOptionsThatAreNotSizesLeaveNoRoom) {
+  const int m = 30;
+  const Dense d = random_matrix(m, m, 1.0, 5);
+  std::vector<int> c(m);
+  for (int k = 0; k < m; ++k) c[k] = k + 1;
+  for (const auto &r : kUsableRooms) {
+    SCOPED_TRACE(r.name);
+    common_options[zarn::kCommon_factorization_elbowroom].value = r.elbow;
+    common_options[zarn::kCommon_factorization_vectorroom].value = r.vector;
+    common_options[zarn::kCommon_factorization_luroom].value = r.lu;
+    Basis *b = basis(m, m, m);
+    ASSERT_EQ(Basis_Factor(b, A(d), cols(c)), 0);
+    DenseVector *x = vec(std::vector<double>(m, 0.0));
+    const std::vector<double> rhs(m, 1.0);
+    Basis_Solve(b, x, vec(rhs));
+    EXPECT_LT(residual(d, c, x, rhs), 1e-10);
+  }
+}
+
 TEST_F(BasisTest, SquareOnlyTransposeSolve) {
   Basis *b = basis(3, 2, 4);
   Basis_Factor(b, A({{1, 0}, {0, 1}, {1, 1}}), cols({1, 2}));

@@ -1,5 +1,6 @@
 // Every error report of the MCP module, one table.
 #include <climits>
+#include <cmath>
 #include <functional>
 
 #include "tests/problems/mcp_testing.hpp"
@@ -48,6 +49,20 @@ void set_without(int slot) {
   MCP *mcp = MCP_Create(1, 1);
   MCP_Interface r = without(slot);
   MCP_SetInterface(mcp, &r);
+}
+
+// Two variables in [0, 1] whose host puts NaN into the second variable's
+// lower bound (which 0), upper bound (1) or starting point (2).
+void start_with_nan(int which) {
+  Host *host = new Host(Host::linear({{1.0, 0.0}, {0.0, 1.0}}, {-0.5, -0.5}));
+  host->l = {0.0, 0.0};
+  host->u = {1.0, 1.0};
+  host->x0 = {0.5, 0.5};
+  std::vector<double> *slot[] = {&host->l, &host->u, &host->x0};
+  (*slot[which])[1] = std::nan("");
+  MCP *mcp = MCP_Create(2, 2);
+  host->install(mcp);
+  MCP_Start(mcp);
 }
 
 const zarn_test::ErrorCase kDeaths[] = {
@@ -113,6 +128,12 @@ const zarn_test::ErrorCase kDeaths[] = {
        MCP_Start(mcp);
      },
      "Start", "invalid argument"},
+    {"not-a-number lower bound from the host", [] { start_with_nan(0); }, "Start",
+     "invalid argument"},
+    {"not-a-number upper bound from the host", [] { start_with_nan(1); }, "Start",
+     "invalid argument"},
+    {"not-a-number starting point from the host", [] { start_with_nan(2); }, "Start",
+     "invalid argument"},
     {"host reports more entries than it was offered",
      [] {
        Host *host = new Host(Host::linear({{1.0, 1.0}, {1.0, 1.0}}, {0.0, 0.0}));

@@ -274,6 +274,26 @@ TEST_F(MCPEvaluateTest, NamesOfAlgorithmVariablesAndRows) {
   EXPECT_STREQ(buffer, "eta");
 }
 
+// A host slot that fills the whole buffer without its terminator still
+// gives a string: the statistics and logs print these names with %s.
+TEST_F(MCPEvaluateTest, HostNamesAreTerminated) {
+  Host host = Host::linear({{1.0, 0.0}, {0.0, 1.0}}, {0.0, 0.0});
+  MCPHandle mcp = started(host, 1, false);
+  MCP_Interface record = host.record();
+  auto fill = [](void *, int, char *buffer, int length) {
+    for (int k = 0; k < length; ++k) buffer[k] = 'n';
+    return length;
+  };
+  record.variable_name = fill;
+  record.constraint_name = fill;
+  MCP_SetInterface(mcp, &record);
+  char buffer[6];
+  EXPECT_EQ(MCP_VariableName(mcp, 1, buffer, sizeof buffer), 6);
+  EXPECT_STREQ(buffer, "nnnnn");
+  EXPECT_EQ(MCP_ConstraintName(mcp, 2, buffer, sizeof buffer), 6);
+  EXPECT_STREQ(buffer, "nnnnn");
+}
+
 TEST_F(MCPEvaluateTest, FinishMapsBackAndCallsTheHostLast) {
   Host host = nonlinear_host();
   Objective obj;

@@ -805,6 +805,38 @@ TEST_F(LemkeTest, MWithoutEntriesAndFixedVariables) {
   EXPECT_EQ(r.status, (std::vector<int>{3, 4, 5}));
 }
 
+// A host may store a row of a column twice: the entries add up. Here
+// M = [[2, 0], [1, 3]] with M11 stored as 1 + 1 and M21 as 0.5 + 0.5, so that
+// the solution z = (4.5, 0.5) needs both halves under every rule.
+TEST_F(LemkeTest, RepeatedRowsOfAColumnAddUp) {
+  for (int rule = 0; rule < 4; ++rule) {
+    SCOPED_TRACE(kRuleNames[rule]);
+    set_rule(rule);
+    Host h;
+    h.set_sparse(2, {{1, 1, 1.0}, {2, 1, 0.5}, {1, 1, 1.0}, {2, 1, 0.5}, {2, 2, 3.0}}, {-9, -6});
+    const Outcome r = solve(h);
+    EXPECT_EQ(r.code, 1);
+    ASSERT_EQ(r.z.size(), 2u);
+    EXPECT_NEAR(r.z[0], 4.5, 1e-12);
+    EXPECT_NEAR(r.z[1], 0.5, 1e-12);
+  }
+}
+
+// The basic value of z is -q / M = 1e316, beyond the doubles: no point of
+// the LCP is representable, and the pivot that takes t out must not be
+// reported as a solution.
+TEST_F(LemkeTest, BasicValueBeyondTheDoublesIsNoSolution) {
+  for (int rule = 0; rule < 4; ++rule) {
+    SCOPED_TRACE(kRuleNames[rule]);
+    set_rule(rule);
+    Host h;
+    h.set_dense({{1e-9}}, {-1e307});
+    h.l = {-kInf};
+    const Outcome r = solve(h);
+    EXPECT_EQ(r.code, 6);
+  }
+}
+
 TEST_F(LemkeTest, WorkspaceLifecycle) {
   Lemke_Create(3, 5);
   ASSERT_NE(lemke_workspace, nullptr);

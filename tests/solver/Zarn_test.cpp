@@ -240,10 +240,16 @@ TEST_F(SolveTest, DomainErrorsLeadThroughTheRestartsToCodeTwo) {
 // reported as defined: the subproblems are the solver's own, so the
 // non-numbers reach its restarts, not the LCP start's refusal of a host's
 // data.
+// The subproblems built from J(0) = inf have no finite solution: the
+// driver never steps to (nor evaluates at) a point that is not finite.
 TEST_F(SolveTest, AnInfiniteJacobianAtTheStartEndsThroughTheRestarts) {
   Host h;
   h.n = 1;
-  h.F = [](const Vec &x) { return Vec{std::sqrt(x[0]) + x[0] - 1}; };
+  bool not_finite = false;
+  h.F = [&not_finite](const Vec &x) {
+    not_finite |= !std::isfinite(x[0]);
+    return Vec{std::sqrt(x[0]) + x[0] - 1};
+  };
   h.J = [](const Vec &x) { return Dense{{0.5 / std::sqrt(x[0]) + 1}}; };
   h.x0 = {0};
   h.l = {0};
@@ -251,6 +257,27 @@ TEST_F(SolveTest, AnInfiniteJacobianAtTheStartEndsThroughTheRestarts) {
   h.pattern = {{true}};
   EXPECT_EQ(solve(h), 2);
   EXPECT_EQ(info.restarts, 3);
+  EXPECT_FALSE(not_finite);
+}
+
+// No solution: F2 = -8 - 1e270 x2 is negative on x2 >= 0. After a restart
+// the pivotal method ends a step at x2 = -7.8e-270, a rounding error below
+// its bound, where the residual passes the test; projected onto the bounds
+// the point has residual 16 and is no solution.
+TEST_F(SolveTest, NoSuccessWhenTheProjectedPointFailsTheResidualTest) {
+  Host h = Host::linear({{0.0, 1.0}, {0.0, -1.0236996877673306e270}}, {2.2250738585072014e-308, -8.0});
+  h.pattern = {{false, true}, {false, true}};
+  h.x0 = {0.0, 26.75};
+  h.l = {0.0, 0.0};
+  h.u = {kInf, kInf};
+  h.basis = {3, 0};
+  set("major_iteration_limit 30");
+  set("restart_limit 3");
+  const int code = solve(h);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(info.residual, 16.0);
+  ASSERT_EQ(h.finish_x.size(), 2u);
+  EXPECT_EQ(h.finish_x[1], 0.0);
 }
 
 TEST_F(SolveTest, RestartLimitOne) {
